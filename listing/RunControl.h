@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+namespace talvex {
+
+// Values of the shared stop state.
+enum : qint32 {
+    NotStopped = 0,
+    StoppedByUser = 1,     // the stop label was clicked
+    StoppedByWatchdog = 2, // the count display did not change between two ticks
+};
+
+// What a folder-walking run needs from the window that shows it. The state
+// behind stopState() and nameCount() is shared by every run and by the
+// handlers that run during a yield, so a run reads it afresh each time.
+class RunHost
+{
+public:
+    virtual ~RunHost() = default;
+    virtual qint32 &stopState() = 0;
+    virtual qint32 &nameCount() = 0;
+    // Sets the count display's caption; the watchdog compares captions.
+    virtual void showCount(const QString &text) = 0;
+    // One pass over the pending events, without waiting for new ones.
+    virtual void yield() = 0;
+};
+
+inline QString countText(qint32 count)
+{
+    return QString::number(count);
+}
+
+// Count update followed by a yield: the one place where a stop can reach a run.
+inline void countUpdateAndYield(RunHost &host)
+{
+    host.showCount(countText(host.nameCount()));
+    host.yield();
+}
+
+// A watchdog tick: a count display that shows the same text as at the
+// previous tick means the run found nothing new for a whole period.
+inline void watchdogTick(const QString &countCaption, QString &lastCountText, qint32 &stopState)
+{
+    if (countCaption == lastCountText)
+        stopState = StoppedByWatchdog;
+    lastCountText = countCaption;
+}
+
+} // namespace talvex

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace talvex {
+
+// Attribute bits of a found entry. System and volume label are never set on
+// Linux; they exist so that attribute masks keep their meaning.
+enum Attribute : quint32 {
+    AttrReadOnly = 1,  // the user may not write it
+    AttrHidden = 2,    // the name begins with "."
+    AttrSystem = 4,
+    AttrVolumeId = 8,
+    AttrDirectory = 16, // a folder, or a symbolic link to one
+    AttrArchive = 32,   // a regular file
+};
+
+struct FoundEntry
+{
+    QByteArray rawName; // for file-system calls
+    QString name;       // for display
+    quint32 attributes = 0; // without AttrReadOnly, see FolderSearch::attributes()
+
+    bool isDirectory() const { return attributes & AttrDirectory; }
+};
+
+// A folder search in the find-first / find-next / close manner.
+//
+// The pattern is a folder path, "/", and a name mask; without a "/" the mask
+// applies to the current folder. The mask matches as on the file system the
+// program was first written for: "*" any run, "?" one character, letter case
+// ignored, and a trailing ".*" also matches a name without a dot ("*.*"
+// matches every name). An entry is passed over when it carries one of the
+// bits hidden, system, volume label or directory that the attribute mask
+// lacks. Entries come "." and ".." first, then by name without regard to case.
+class FolderSearch
+{
+public:
+    FolderSearch() = default;
+    ~FolderSearch();
+    FolderSearch(const FolderSearch &) = delete;
+    FolderSearch &operator=(const FolderSearch &) = delete;
+
+    // False when the folder does not exist, cannot be read or nothing
+    // matches; then there is nothing to close.
+    bool findFirst(const QByteArray &pattern, quint32 attributeMask);
+    bool findNext();
+    void close();
+
+    const FoundEntry &entry() const { return m_entries[m_index]; }
+    // The entry's attribute word including read-only, which costs a system
+    // call and is therefore only worked out on request.
+    quint32 attributes() const;
+
+private:
+    std::vector<FoundEntry> m_entries;
+    size_t m_index = 0;
+    int m_folderFd = -1;
+};
+
+// Whether a name matches a search mask, by the rules above.
+bool matchesMask(const QString &name, const QString &mask);
+
+} // namespace talvex

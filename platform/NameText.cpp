@@ -1,0 +1,37 @@
+#include "platform/NameText.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace talvex {
+
+static bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+}
+
+QString withoutControlCharacters(QString text)
+{
+    // Scan first: almost no name holds one, and writing would copy the text.
+    if (std::none_of(text.cbegin(), text.cend(), isControl))
+        return text;
+    for (QChar &c : text) {
+        if (isControl(c))
+            c = QLatin1Char('?');
+    }
+    return text;
+}
+
+QString displayName(const QByteArray &rawName)
+{
+    return withoutControlCharacters(QFile::decodeName(rawName));
+}
+
+QByteArray nativeName(const QString &text)
+{
+    return QFile::encodeName(text);
+}
+
+} // namespace talvex

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace talvex {
+
+// Names on disk are bytes; only their display is text. A name that is not
+// valid UTF-8 is still opened by its raw bytes, so it is never lost.
+QString displayName(const QByteArray &rawName);
+
+// Text typed by the user (a filter, a path) in the form the file system takes.
+QByteArray nativeName(const QString &text);
+
+// One name must stay one line: every control character becomes "?".
+QString withoutControlCharacters(QString text);
+
+} // namespace talvex

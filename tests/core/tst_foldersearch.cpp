@@ -1,0 +1,185 @@
+#include "platform/FolderSearch.h"
+#include "support/Fixture.h"
+
+#include <QTest>
+
+#include <sys/wait.h>
+
+using namespace talvex;
+
+namespace {
+
+QStringList found(const QByteArray &pattern, quint32 attributeMask)
+{
+    QStringList names;
+    FolderSearch search;
+    if (search.findFirst(pattern, attributeMask)) {
+        do
+            names.append(search.entry().name);
+        while (search.findNext());
+        search.close();
+    }
+    return names;
+}
+
+} // namespace
+
+class TestFolderSearch : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void attributeMasks_data();
+    void attributeMasks();
+    void attributeBits();
+    void wildcards_data();
+    void wildcards();
+    void relativePatternUsesCurrentFolder();
+    void folderThatCannotBeSearched();
+    void unreadableFolder();
+    void namesKeptRaw();
+};
+
+void TestFolderSearch::attributeMasks_data()
+{
+    QTest::addColumn<quint32>("mask");
+    QTest::addColumn<QStringList>("expected");
+    // A link to a folder counts as a folder; "." and ".." are folders but not hidden.
+    QTest::newRow("63 passes everything")
+        << quint32(63)
+        << QStringList{".", "..", ".hidden", ".hiddendir", "file.txt", "link", "Ordner"};
+    QTest::newRow("47 leaves out folders")
+        << quint32(47) << QStringList{".hidden", "file.txt"};
+    QTest::newRow("16 leaves out hidden entries")
+        << quint32(16) << QStringList{".", "..", "file.txt", "link", "Ordner"};
+}
+
+void TestFolderSearch::attributeMasks()
+{
+    QFETCH(quint32, mask);
+    QFETCH(QStringList, expected);
+    FolderFixture fx;
+    fx.file("file.txt");
+    fx.folder("Ordner");
+    fx.file(".hidden");
+    fx.folder(".hiddendir");
+    fx.link("link", "Ordner");
+    QCOMPARE(found(fx.path("*"), mask), expected);
+}
+
+void TestFolderSearch::attributeBits()
+{
+    FolderFixture fx;
+    fx.file("file.txt");
+    fx.file(".hidden");
+    fx.folder("Ordner");
+    fx.link("link", "Ordner");
+    fx.link("dangling", "nowhere");
+    QHash<QString, quint32> bits;
+    FolderSearch search;
+    QVERIFY(search.findFirst(fx.path("*"), 63));
+    do
+        bits.insert(search.entry().name, search.attributes());
+    while (search.findNext());
+    search.close();
+
+    QCOMPARE(bits.value("file.txt"), quint32(AttrArchive));
+    QCOMPARE(bits.value(".hidden"), quint32(AttrArchive | AttrHidden));
+    QCOMPARE(bits.value("Ordner"), quint32(AttrDirectory));
+    QCOMPARE(bits.value("link"), quint32(AttrDirectory));
+    QCOMPARE(bits.value("."), quint32(AttrDirectory));
+    QCOMPARE(bits.value("dangling") & AttrDirectory, 0u);
+}
+
+void TestFolderSearch::wildcards_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList files{"Äpfel.MP3", "äPFEL.mp3", "readme", "a.b.c", "x1.txt", "x12.txt"};
+    QTest::newRow("* takes all, dots first, then by name ignoring case")
+        << "*" << (QStringList{".", ".."} + QStringList{"a.b.c", "readme", "x1.txt", "x12.txt",
+                                                         "Äpfel.MP3", "äPFEL.mp3"});
+    QTest::newRow("*.* also takes a name without a dot")
+        << "*.*" << (QStringList{".", ".."} + QStringList{"a.b.c", "readme", "x1.txt", "x12.txt",
+                                                           "Äpfel.MP3", "äPFEL.mp3"});
+    QTest::newRow("name.* takes the bare name") << "readme.*" << QStringList{"readme"};
+    QTest::newRow("case of umlauts ignored") << "ÄPF*" << QStringList{"Äpfel.MP3", "äPFEL.mp3"};
+    QTest::newRow("extension, any case") << "*.Mp3" << QStringList{"Äpfel.MP3", "äPFEL.mp3"};
+    QTest::newRow("? is one character") << "x?.txt" << QStringList{"x1.txt"};
+    QTest::newRow("* any run") << "x*.txt" << QStringList{"x1.txt", "x12.txt"};
+    QTest::newRow("last part after several dots") << "*.c" << QStringList{"a.b.c"};
+    QTest::newRow("nothing matches") << "*.jpg" << QStringList{};
+}
+
+void TestFolderSearch::wildcards()
+{
+    QFETCH(QString, mask);
+    QFETCH(QStringList, expected);
+    FolderFixture fx;
+    for (const char *name : {"Äpfel.MP3", "äPFEL.mp3", "readme", "a.b.c", "x1.txt", "x12.txt"})
+        fx.file(name);
+    QCOMPARE(found(fx.root() + '/' + QFile::encodeName(mask), 63), expected);
+}
+
+void TestFolderSearch::relativePatternUsesCurrentFolder()
+{
+    FolderFixture fx;
+    fx.folder("Musik");
+    fx.file("Musik/lied.mp3");
+    const QByteArray before = QFile::encodeName(QDir::currentPath());
+    QVERIFY(::chdir(fx.root().constData()) == 0);
+    const QStringList names = found("Musik/*.mp3", 63);
+    QVERIFY(::chdir(before.constData()) == 0);
+    QCOMPARE(names, QStringList{"lied.mp3"});
+}
+
+void TestFolderSearch::folderThatCannotBeSearched()
+{
+    FolderFixture fx;
+    fx.file("file.txt");
+    FolderSearch search;
+    QVERIFY(!search.findFirst(fx.path("missing/*"), 63));
+    QVERIFY(!search.findFirst(fx.path("file.txt/*"), 63));
+    QVERIFY(search.findFirst(fx.path("*"), 63)); // the folder itself is fine
+}
+
+void TestFolderSearch::unreadableFolder()
+{
+    FolderFixture fx;
+    fx.folder("locked");
+    fx.file("locked/secret.txt");
+    QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
+    QVERIFY(::chmod(fx.path("locked").constData(), 0000) == 0);
+    // Root reads every folder, so the search runs as an ordinary user in a child.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        FolderSearch search;
+        _exit(search.findFirst(fx.path("locked/*"), 63) ? 1 : 0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(::chmod(fx.path("locked").constData(), 0755) == 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void TestFolderSearch::namesKeptRaw()
+{
+    FolderFixture fx;
+    const QByteArray latin1Name("K\xf6ln.txt"); // Latin-1, not valid UTF-8
+    fx.file(latin1Name);
+    fx.file("zwei\nZeilen.txt");
+    FolderSearch search;
+    QVERIFY(search.findFirst(fx.path("*.txt"), 47));
+    QCOMPARE(search.entry().rawName, latin1Name);
+    QCOMPARE(search.entry().name, QString::fromUtf8("K\xef\xbf\xbdln.txt"));
+    QVERIFY(search.findNext());
+    QCOMPARE(search.entry().rawName, QByteArray("zwei\nZeilen.txt"));
+    QCOMPARE(search.entry().name, QStringLiteral("zwei?Zeilen.txt"));
+    QVERIFY(!search.findNext());
+}
+
+QTEST_GUILESS_MAIN(TestFolderSearch)
+#include "tst_foldersearch.moc"
