@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+#include <QMouseEvent>
+
+// A text label that reports clicks, as the stop label needs.
+class ClickLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            Q_EMIT clicked();
+        QLabel::mouseReleaseEvent(event);
+    }
+};

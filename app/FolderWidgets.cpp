@@ -1,0 +1,163 @@
+#include "app/FolderWidgets.h"
+
+#include "platform/CurrentFolder.h"
+#include "platform/Failure.h"
+#include "platform/NameText.h"
+#include "platform/Volumes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QStyledItemDelegate>
+
+namespace {
+
+constexpr int kLineHeight = 16;
+constexpr int kIndent = 8;
+constexpr int kDepthRole = Qt::UserRole + 1;
+
+// Draws each folder indented by its depth, the way a folder tree reads.
+class IndentDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem indented = option;
+        indented.rect.setLeft(option.rect.left() + kIndent * index.data(kDepthRole).toInt());
+        QStyledItemDelegate::paint(painter, indented, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(kLineHeight);
+        return size;
+    }
+};
+
+} // namespace
+
+DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setUniformItemSizes(true);
+    setIconSize(QSize(14, 14));
+    // Double-click opens; a single click only selects, whatever the style says.
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { openEntry(row(item)); });
+}
+
+QString DirectoryListBox::entryText(int index) const
+{
+    if (index < 0 || index >= count())
+        throw talvex::Failure(QStringLiteral("Listenindex überschreitet das Maximum (%1)").arg(index));
+    return m_entries[size_t(index)].text;
+}
+
+QStringList DirectoryListBox::entryTexts() const
+{
+    QStringList texts;
+    texts.reserve(count());
+    for (const talvex::FolderListEntry &entry : m_entries)
+        texts.append(entry.text);
+    return texts;
+}
+
+void DirectoryListBox::openFolderAt(const QByteArray &path)
+{
+    QString reason;
+    if (!talvex::setCurrentFolder(path, &reason))
+        throw talvex::Failure(talvex::displayName(path) + QStringLiteral(": ") + reason);
+
+    m_openFolder = path;
+    m_volumeRoot = talvex::volumeRootOf(path, talvex::mountedVolumes());
+    m_entries = talvex::folderListEntries(path, m_volumeRoot);
+
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    clear();
+    int openRow = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const talvex::FolderListEntry &entry = m_entries[i];
+        const bool onOpenPath = path.startsWith(entry.path);
+        auto *item = new QListWidgetItem(onOpenPath ? openIcon : closedIcon, entry.text, this);
+        item->setData(kDepthRole, entry.depth);
+        if (entry.path == path)
+            openRow = int(i);
+    }
+    setCurrentRow(openRow);
+    Q_EMIT folderOpened(m_volumeRoot, m_openFolder);
+}
+
+void DirectoryListBox::openEntry(int row)
+{
+    if (row >= 0 && row < count())
+        openFolderAt(m_entries[size_t(row)].path);
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openEntry(currentRow());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
+{
+    connect(this, &QComboBox::activated, this, &DriveComboBox::volumePicked);
+}
+
+void DriveComboBox::bindTo(DirectoryListBox *folderList)
+{
+    m_folderList = folderList;
+    connect(folderList, &DirectoryListBox::folderOpened, this, &DriveComboBox::folderOpened);
+    fillVolumes();
+}
+
+void DriveComboBox::showPopup()
+{
+    // Volumes come and go (a stick plugged in); the list is read when it is opened.
+    fillVolumes();
+    QComboBox::showPopup();
+}
+
+void DriveComboBox::fillVolumes()
+{
+    const QSignalBlocker quiet(this);
+    clear();
+    for (const QByteArray &root : talvex::mountedVolumes())
+        addItem(talvex::displayName(root), root);
+    if (m_folderList)
+        setCurrentIndex(findData(m_folderList->volumeRoot()));
+}
+
+void DriveComboBox::volumePicked(int index)
+{
+    const QByteArray root = itemData(index).toByteArray();
+    const QByteArray last = m_lastFolder.value(root, root);
+    try {
+        m_folderList->openFolderAt(last);
+    } catch (const talvex::Failure &) {
+        // The folder last opened there may be gone by now; the root still opens.
+        if (last == root)
+            throw;
+        m_folderList->openFolderAt(root);
+    }
+}
+
+void DriveComboBox::folderOpened(const QByteArray &volumeRoot, const QByteArray &path)
+{
+    m_lastFolder.insert(volumeRoot, path);
+    int index = findData(volumeRoot);
+    if (index < 0) {
+        fillVolumes();
+        index = findData(volumeRoot);
+    }
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(index);
+}

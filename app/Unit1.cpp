@@ -1,0 +1,143 @@
+#include "app/Unit1.h"
+
+#include "app/ClickLabel.h"
+#include "app/FolderWidgets.h"
+#include "listing/FolderNames.h"
+#include "platform/CurrentFolder.h"
+#include "platform/Desktop.h"
+#include "platform/Failure.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+qint32 StopState = talvex::NotStopped;
+qint32 NameCount = 0;
+QString LastCountText;
+int WordSessionOpen = 0;
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+const QColor kRunning(0, 255, 64);
+const QColor kStopped(255, 0, 0);
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+{
+    createControls();
+    connectHandlers();
+    DriveComboBox1->bindTo(DirectoryListBox1);
+    openStartFolder();
+    FormCreate();
+}
+
+void TForm1::openStartFolder()
+{
+    try {
+        DirectoryListBox1->openFolderAt(talvex::currentFolder());
+    } catch (const talvex::Failure &) {
+        // Started in a folder that is gone or closed to us: the root always opens.
+        DirectoryListBox1->openFolderAt("/");
+    }
+}
+
+void TForm1::connectHandlers()
+{
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(Label4, &ClickLabel::clicked, this, &TForm1::Label4Click);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+void TForm1::FormCreate()
+{
+    setAcceptDrops(true);
+
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, QColor(243, 151, 12));
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+
+    talvex::setRoundedOutline(this, width(), height());
+
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Base, QColor(168, 217, 170));
+    Memo1->setPalette(memoPalette);
+
+    talvex::setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
+    WordSessionOpen = 0;
+    Memo1->clear();
+}
+
+void TForm1::setStopLabelColour(const QColor &colour)
+{
+    QPalette stopPalette = Label4->palette();
+    stopPalette.setColor(QPalette::Window, colour);
+    Label4->setPalette(stopPalette);
+    Label4->setAutoFillBackground(true);
+}
+
+void TForm1::showCount(const QString &text)
+{
+    Label3->setText(text);
+    Label3->adjustSize();
+}
+
+void TForm1::yield()
+{
+    QCoreApplication::processEvents();
+}
+
+void TForm1::Button1Click()
+{
+    setStopLabelColour(kRunning);
+    StopState = talvex::NotStopped;
+    if (CheckBox2->isChecked())
+        Memo1->clear();
+    const QStringList lines = talvex::folderNameLines(DirectoryListBox1->entryTexts());
+    if (!lines.isEmpty())
+        Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
+    if (CheckBox3->isChecked())
+        Button6->click();
+}
+
+void TForm1::Button2Click()
+{
+    showCount(QString());
+    Memo1->clear();
+}
+
+void TForm1::Button6Click()
+{
+    activateWindow();
+    Memo1->setFocus();
+    Memo1->selectAll();
+    QCoreApplication::processEvents();
+}
+
+void TForm1::Button13Click()
+{
+    close();
+}
+
+void TForm1::Label4Click()
+{
+    setStopLabelColour(kStopped);
+    talvex::alertSound();
+    StopState = talvex::StoppedByUser;
+}
+
+void TForm1::Timer1Timer()
+{
+    talvex::watchdogTick(Label3->text(), LastCountText, StopState);
+}

@@ -1,0 +1,194 @@
+// The main window's controls: places, sizes, captions, hints, colours, fonts,
+// initial states and tab order.
+#include "app/Unit1.h"
+
+#include "app/ClickLabel.h"
+#include "app/FolderWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QColor clYellow(255, 255, 0);
+const QColor clBlack(0, 0, 0);
+const QColor clLime(0, 255, 0);
+const QColor clNavy(0, 0, 128);
+const QColor clMaroon(128, 0, 0);
+
+QFont pixelFont(int pixels, bool bold = false, bool italic = false)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+template <typename Widget>
+Widget *place(Widget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QPushButton *button(QWidget *parent, const char *caption, QRect geometry, const QFont &font)
+{
+    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setGeometry(geometry);
+    b->setFont(font);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *caption, QRect geometry)
+{
+    auto *box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setGeometry(geometry);
+    box->setChecked(true);
+    return box;
+}
+
+void setColours(QWidget *widget, const QColor &background, const QColor &text = QColor())
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button})
+        palette.setColor(role, background);
+    if (text.isValid()) {
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            palette.setColor(role, text);
+    }
+    widget->setPalette(palette);
+}
+
+void setHint(QWidget *widget, const char *hint)
+{
+    widget->setToolTip(QString::fromUtf8(hint));
+}
+
+} // namespace
+
+void TForm1::createControls()
+{
+    setWindowTitle(QStringLiteral("Talvex"));
+    setFont(pixelFont(11));
+    resize(537, 447);
+
+    DriveComboBox1 = place(new DriveComboBox(this), 4, 4, 177, 19);
+    setColours(DriveComboBox1, clYellow);
+
+    DirectoryListBox1 = place(new DirectoryListBox(this), 4, 24, 177, 265);
+    setColours(DirectoryListBox1, QColor(120, 135, 194), clBlack);
+    DirectoryListBox1->setFont(pixelFont(11));
+
+    ComboBox1 = place(new QComboBox(this), 4, 296, 121, 21);
+    ComboBox1->setEditable(true);
+    ComboBox1->addItems({QStringLiteral("*"), QStringLiteral("*.*"), QStringLiteral("*.MP3"),
+                         QStringLiteral("*.JPG"), QStringLiteral("*.MPG"), QStringLiteral("*.TXT")});
+    ComboBox1->setCurrentText(QStringLiteral("*"));
+    ComboBox1->setFont(pixelFont(11, true));
+    setColours(ComboBox1, QColor(168, 255, 255), clNavy);
+    setHint(ComboBox1, "DATEI-FILTER");
+
+    Button10 = button(this, "Dateinamen >", {132, 296, 89, 25}, pixelFont(11, true));
+    setHint(Button10, "DATEINAMEN AUS EIN ORDNER");
+    Button13 = button(this, "X", {184, 4, 37, 25}, pixelFont(11, true));
+    setHint(Button13, "ENDE AUS");
+    Button8 = button(this, "INFO", {180, 38, 45, 21}, pixelFont(11));
+    Button9 = button(this, "HILFE", {180, 60, 45, 21}, pixelFont(11));
+    Button2 = button(this, "DEL>", {184, 92, 41, 25}, pixelFont(16));
+    setHint(Button2, "ALLE LÖSCHEN");
+    Button6 = button(this, "M >", {184, 136, 41, 25}, pixelFont(13, true));
+    setHint(Button6, "ALLE MARKIEREN");
+
+    Label4 = place(new ClickLabel(QStringLiteral("Stoppen"), this), 180, 168, 48, 13);
+    Label4->setFont(pixelFont(11, true));
+    // No fill of its own until a run colours it: it shows the window's colour.
+    QPalette stopPalette = Label4->palette();
+    stopPalette.setColor(QPalette::WindowText, clMaroon);
+    Label4->setPalette(stopPalette);
+    setHint(Label4, "FUNKTION STOPPEN");
+
+    Label3 = new QLabel(this);
+    Label3->move(188, 192);
+    Label3->adjustSize();
+    setHint(Label3, "EINGELESEN");
+
+    Button12 = button(this, "++>", {184, 208, 37, 29}, pixelFont(19, true));
+    setHint(Button12, "ORDNER + UNTERORDNER + DATEINAMEN");
+    Button11 = button(this, " + >", {180, 240, 41, 25}, pixelFont(19, true));
+    setHint(Button11, "ORDNER UND DATEINAMEN");
+    Button1 = button(this, "    >", {180, 268, 41, 25}, pixelFont(19, true));
+    setHint(Button1, "ORDNERNAMEN");
+
+    Memo1 = place(new QPlainTextEdit(this), 224, 4, 289, 313);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Dropped files belong to the main window, not to the text.
+    Memo1->setAcceptDrops(false);
+    Memo1->viewport()->setAcceptDrops(false);
+
+    Panel1 = place(new QFrame(this), 4, 328, 505, 57);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setAutoFillBackground(true);
+    setColours(Panel1, QColor(206, 206, 206));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(30000);
+
+    CheckBox1 = checkBox(Panel1, "Pro Zeile listen", {8, 4, 105, 13});
+    CheckBox2 = checkBox(Panel1, "Fenster löschen", {8, 20, 97, 13});
+    CheckBox3 = checkBox(Panel1, "Autom. Markieren", {8, 36, 105, 17});
+    Button7 = button(Panel1, "Schrifteinstellung", {116, 4, 97, 25}, pixelFont(11));
+
+    ComboBox2 = place(new QComboBox(Panel1), 116, 32, 97, 21);
+    ComboBox2->setEditable(true);
+    ComboBox2->addItems({QStringLiteral("Ordnername =   "), QStringLiteral("Interpret > "),
+                         QStringLiteral("---->>  "), QStringLiteral("......  ")});
+    ComboBox2->setCurrentText(QStringLiteral("Ordnername=   "));
+    ComboBox2->setFont(pixelFont(11));
+    setColours(ComboBox2, clBlack, clLime);
+    ComboBox2->lineEdit()->setCursorPosition(0);
+    setHint(ComboBox2, "BEZEICHNER FÜR ORDNER");
+
+    Button5 = button(Panel1, "Zeig Word ", {232, 4, 81, 17}, pixelFont(11));
+    Button5->hide();
+    Button4 = button(Panel1, "Word.Dokument", {232, 28, 101, 25}, pixelFont(11));
+    setHint(Button4, "IN WORD-DOKUMENT");
+
+    Label1 = place(new QLabel(QStringLiteral("Talvex"), Panel1), 320, 8, 158, 13);
+    Label1->setFont(pixelFont(11, true, true));
+    setColours(Label1, QColor(206, 206, 206), clBlack);
+    Label1->setEnabled(false);
+
+    Button3 = button(Panel1, "Zwischenablage", {340, 28, 129, 25}, pixelFont(11));
+    setHint(Button3, "IN DIE ZWISCHENABLAGE");
+    // The 17-pixel width cuts the caption off so that only the box shows.
+    CheckBox4 = checkBox(Panel1, "CheckBox4", {480, 32, 17, 21});
+    setHint(CheckBox4, "Fenster immer oben");
+
+    applyTabOrder();
+}
+
+void TForm1::applyTabOrder()
+{
+    // Panel1 comes first in the window's order, so its own order leads the chain.
+    const QList<QWidget *> chain = {
+        Button3,  Button4, Button5,  Button7,   CheckBox1,         CheckBox2,      CheckBox3,
+        ComboBox2, CheckBox4, Button1, Button2, Button6,           Button8,        Button9,
+        ComboBox1, DirectoryListBox1,  DriveComboBox1, Button10,   Button11,       Button12,
+        Memo1,     Button13,
+    };
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    for (QLabel *label : {Label1, Label3, static_cast<QLabel *>(Label4)})
+        label->setFocusPolicy(Qt::NoFocus);
+}
