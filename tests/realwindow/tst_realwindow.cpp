@@ -1,0 +1,226 @@
+// The offscreen platform used by the other GUI tests renders into memory and
+// can pass even when nothing ever reaches a screen. Here the real binary runs
+// on its own Xvfb and a second, independent X client takes the picture, so it
+// shows only what the X server really received from the program.
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtTest/QtTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Owns the Xvfb child: whatever way main() is left, the server goes with it;
+// PDEATHSIG covers the case where this process is killed (e.g. a ctest timeout).
+class XvfbServer
+{
+public:
+    ~XvfbServer()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                return;
+            ::usleep(100 * 1000);
+        }
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+
+    // Lets Xvfb pick a free display itself; it writes the number once it accepts clients.
+    bool start(const std::string &logPath, std::string *display, std::string *error)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            *error = "pipe() failed";
+            return false;
+        }
+        const pid_t parent = ::getpid();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(1);
+            ::close(fds[0]);
+            const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (log >= 0) {
+                ::dup2(log, STDOUT_FILENO);
+                ::dup2(log, STDERR_FILENO);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                     "-nolisten", "tcp", static_cast<char *>(nullptr));
+            std::perror("exec Xvfb");
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (m_pid < 0) {
+            ::close(fds[0]);
+            *error = "fork() failed";
+            return false;
+        }
+        std::string number;
+        pollfd pfd{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&pfd, 1, 20000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        if (c != '\n' || number.empty()) {
+            const bool exited = ::waitpid(m_pid, nullptr, WNOHANG) == m_pid;
+            if (exited)
+                m_pid = -1;
+            *error = std::string(exited ? "Xvfb exited at once" : "Xvfb gave no display within 20 s")
+                     + " (see " + logPath + ")";
+            return false;
+        }
+        *display = ":" + number;
+        return true;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+QString runXwininfo(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// Every top-level window titled exactly "Talvex" that is actually viewable.
+QList<WId> viewableTalvexWindows()
+{
+    static const QRegularExpression line(QStringLiteral(R"(^\s*(0x[0-9a-fA-F]+) "Talvex":)"),
+                                         QRegularExpression::MultilineOption);
+    QList<WId> found;
+    auto it = line.globalMatch(runXwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}));
+    while (it.hasNext()) {
+        const QString id = it.next().captured(1);
+        if (runXwininfo({QStringLiteral("-id"), id}).contains(QLatin1String("IsViewable")))
+            found.append(static_cast<WId>(id.toULongLong(nullptr, 16)));
+    }
+    return found;
+}
+
+int countPixels(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return n;
+}
+
+} // namespace
+
+class RealWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase()
+    {
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.terminate();
+            if (!m_program.waitForFinished(5000)) {
+                m_program.kill();
+                m_program.waitForFinished(5000);
+            }
+        }
+    }
+
+    void mainWindowReachesTheScreen()
+    {
+        QString binary = qEnvironmentVariable("TALVEX_BINARY_OVERRIDE");
+        if (binary.isEmpty())
+            binary = QStringLiteral(TALVEX_BINARY);
+        m_program.setProgram(binary);
+        m_program.setProcessChannelMode(QProcess::MergedChannels);
+        m_program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        m_program.start();
+        QVERIFY2(m_program.waitForStarted(10000), qPrintable(binary + ": " + m_program.errorString()));
+
+        QList<WId> windows;
+        QDeadlineTimer deadline(20000);
+        while (windows.isEmpty() && !deadline.hasExpired()
+               && m_program.state() == QProcess::Running) {
+            QTest::qWait(200);
+            windows = viewableTalvexWindows();
+        }
+        QVERIFY2(m_program.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("program ended early, exit code %1:\n").arg(m_program.exitCode())
+                            + m_program.readAll()));
+        QVERIFY2(!windows.isEmpty(), "no viewable top-level window titled \"Talvex\" within 20 s");
+        QCOMPARE(windows.size(), 1);
+
+        // Mapped is not yet painted: grab until the first frame has arrived.
+        const QRgb orange = qRgb(243, 151, 12);
+        const QRgb green = qRgb(168, 217, 170);
+        QImage shot;
+        deadline.setRemainingTime(20000);
+        do {
+            QTest::qWait(200);
+            shot = QGuiApplication::primaryScreen()->grabWindow(windows.first()).toImage();
+        } while (!deadline.hasExpired()
+                 && countPixels(shot, orange) < shot.width() * shot.height() / 50);
+
+        const QString path = QDir(QStringLiteral(TALVEX_SHOT_DIR)).filePath(QStringLiteral("talvex-window.png"));
+        QVERIFY2(shot.save(path), qPrintable("cannot save " + path));
+        qInfo("screenshot: %s", qPrintable(path));
+
+        QVERIFY2(shot.width() >= 400 && shot.height() >= 350,
+                 qPrintable(QStringLiteral("window too small: %1x%2").arg(shot.width()).arg(shot.height())));
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                colours.insert(shot.pixel(x, y) & 0xffffff);
+        QVERIFY2(colours.size() >= 16,
+                 qPrintable(QStringLiteral("only %1 distinct colours, nothing drawn").arg(colours.size())));
+        const int pixels = shot.width() * shot.height();
+        QVERIFY2(countPixels(shot, orange) >= pixels / 50, "too little of the orange window background");
+        QVERIFY2(countPixels(shot, green) >= pixels / 100, "too little of the green text window");
+        QVERIFY2(m_program.state() == QProcess::Running, "program ended while its window was shown");
+    }
+
+private:
+    QProcess m_program;
+};
+
+int main(int argc, char **argv)
+{
+    // Declared first so it is torn down last, after every X client here has disconnected.
+    XvfbServer xvfb;
+    std::string display;
+    std::string error;
+    if (!xvfb.start(std::string(TALVEX_SHOT_DIR) + "/xvfb.log", &display, &error)) {
+        std::fprintf(stderr, "FAIL!  : cannot start Xvfb: %s\n", error.c_str());
+        return 1;
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(display));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QGuiApplication app(argc, argv);
+    RealWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_realwindow.moc"
