@@ -40,7 +40,8 @@ public:
 
 } // namespace
 
-DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent)
+DirectoryListBox::DirectoryListBox(QWidget *parent)
+    : QListWidget(parent), m_volumes(talvex::mountedVolumes)
 {
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
@@ -73,7 +74,7 @@ void DirectoryListBox::openFolderAt(const QByteArray &path)
         throw talvex::Failure(talvex::displayName(path) + QStringLiteral(": ") + reason);
 
     m_openFolder = path;
-    m_volumeRoot = talvex::volumeRootOf(path, talvex::mountedVolumes());
+    m_volumeRoot = talvex::volumeRootOf(path, m_volumes());
     m_entries = talvex::folderListEntries(path, m_volumeRoot);
 
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QListWidget>
 
+#include <functional>
+
 // The folder list: the open folder's volume root, its path, its subfolders.
 // Opening a folder makes it the process's current folder.
 class DirectoryListBox : public QListWidget
@@ -21,6 +23,9 @@ public:
     const QByteArray &openFolder() const { return m_openFolder; }
     const QByteArray &volumeRoot() const { return m_volumeRoot; }
 
+    // Where the mounted volumes come from; tests put a fixed list in place.
+    void setVolumeSource(std::function<QList<QByteArray>()> source) { m_volumes = std::move(source); }
+
     // Throws a Failure with the system's reason when the folder cannot be
     // made current; the list then stays as it was.
     void openFolderAt(const QByteArray &path);
@@ -34,6 +39,7 @@ protected:
 private:
     void openEntry(int row);
 
+    std::function<QList<QByteArray>()> m_volumes;
     std::vector<talvex::FolderListEntry> m_entries;
     QByteArray m_openFolder;
     QByteArray m_volumeRoot;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,6 +78,7 @@ void setHint(QWidget *widget, const char *hint)
 void TForm1::createControls()
 {
     setWindowTitle(QStringLiteral("Talvex"));
+    setWindowIcon(QIcon(QStringLiteral(":/talvex.png")));
     setFont(pixelFont(11));
     resize(537, 447);
 

@@ -156,10 +156,14 @@ void TestForm1::hintsOnlyWhereGiven()
 void TestForm1::folderNamesListing()
 {
     TForm1 &f = *m_form;
+    // The fixture's folder stands in for a drive with Daten/Musik on it.
+    const QByteArray volume = m_fx->root();
+    f.DirectoryListBox1->setVolumeSource([volume] { return QList<QByteArray>{"/", volume}; });
+    f.DirectoryListBox1->openFolderAt(m_fx->path("Daten/Musik"));
+    QCOMPARE(f.DirectoryListBox1->entryText(0), QFile::decodeName(volume));
+
     QTest::mouseClick(f.Button1, Qt::LeftButton);
-    const QStringList expected = componentsBelow(m_fx->root(), f.DirectoryListBox1->volumeRoot()) +
-                                 QStringList{"Daten", "Musik", "Jazz", "Pop"};
-    QCOMPARE(f.Memo1->toPlainText().split('\n'), expected);
+    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Daten\nMusik\nJazz\nPop"));
     // A folder names run never touches the counters or the count display.
     QCOMPARE(NameCount, 0);
     QVERIFY(f.Label3->text().isEmpty());
