@@ -54,7 +54,8 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
 QString DirectoryListBox::entryText(int index) const
 {
     if (index < 0 || index >= count())
-        throw talvex::Failure(QStringLiteral("Listenindex überschreitet das Maximum (%1)").arg(index));
+        throw talvex::Failure(
+            QStringLiteral("Listenindex überschreitet das Maximum (%1)").arg(index));
     return m_entries[size_t(index)].text;
 }
 

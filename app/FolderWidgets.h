@@ -24,7 +24,10 @@ public:
     const QByteArray &volumeRoot() const { return m_volumeRoot; }
 
     // Where the mounted volumes come from; tests put a fixed list in place.
-    void setVolumeSource(std::function<QList<QByteArray>()> source) { m_volumes = std::move(source); }
+    void setVolumeSource(std::function<QList<QByteArray>()> source)
+    {
+        m_volumes = std::move(source);
+    }
 
     // Throws a Failure with the system's reason when the folder cannot be
     // made current; the list then stays as it was.

@@ -32,8 +32,7 @@ QFont pixelFont(int pixels, bool bold = false, bool italic = false)
     return font;
 }
 
-template <typename Widget>
-Widget *place(Widget *widget, int left, int top, int width, int height)
+template <typename Widget> Widget *place(Widget *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, width, height);
     return widget;
@@ -62,7 +61,8 @@ void setColours(QWidget *widget, const QColor &background, const QColor &text = 
     for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window, QPalette::Button})
         palette.setColor(role, background);
     if (text.isValid()) {
-        for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        for (QPalette::ColorRole role :
+             {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
             palette.setColor(role, text);
     }
     widget->setPalette(palette);
@@ -92,7 +92,8 @@ void TForm1::createControls()
     ComboBox1 = place(new QComboBox(this), 4, 296, 121, 21);
     ComboBox1->setEditable(true);
     ComboBox1->addItems({QStringLiteral("*"), QStringLiteral("*.*"), QStringLiteral("*.MP3"),
-                         QStringLiteral("*.JPG"), QStringLiteral("*.MPG"), QStringLiteral("*.TXT")});
+                         QStringLiteral("*.JPG"), QStringLiteral("*.MPG"),
+                         QStringLiteral("*.TXT")});
     ComboBox1->setCurrentText(QStringLiteral("*"));
     ComboBox1->setFont(pixelFont(11, true));
     setColours(ComboBox1, QColor(168, 255, 255), clNavy);
@@ -184,10 +185,10 @@ void TForm1::applyTabOrder()
 {
     // Panel1 comes first in the window's order, so its own order leads the chain.
     const QList<QWidget *> chain = {
-        Button3,  Button4, Button5,  Button7,   CheckBox1,         CheckBox2,      CheckBox3,
-        ComboBox2, CheckBox4, Button1, Button2, Button6,           Button8,        Button9,
-        ComboBox1, DirectoryListBox1,  DriveComboBox1, Button10,   Button11,       Button12,
-        Memo1,     Button13,
+        Button3,   Button4,   Button5,   Button7,           CheckBox1,      CheckBox2,
+        CheckBox3, ComboBox2, CheckBox4, Button1,           Button2,        Button6,
+        Button8,   Button9,   ComboBox1, DirectoryListBox1, DriveComboBox1, Button10,
+        Button11,  Button12,  Memo1,     Button13,
     };
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);

@@ -20,8 +20,7 @@ QByteArray childPath(const QByteArray &folder, const QByteArray &name)
 }
 
 std::vector<FolderListEntry> folderListEntries(const QByteArray &openFolder,
-                                               const QByteArray &volumeRoot,
-                                               const QLocale &locale)
+                                               const QByteArray &volumeRoot, const QLocale &locale)
 {
     std::vector<FolderListEntry> entries;
     entries.push_back({displayName(volumeRoot), volumeRoot, 0});

@@ -135,7 +135,8 @@ bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask)
         ::close(fd);
         return false;
     }
-    const quint32 passedOver = (AttrHidden | AttrSystem | AttrVolumeId | AttrDirectory) & ~attributeMask;
+    const quint32 passedOver =
+        (AttrHidden | AttrSystem | AttrVolumeId | AttrDirectory) & ~attributeMask;
     while (const dirent *d = readdir(dir)) {
         // Decoded for the mask test: a mask is text, and so is what the user sees.
         QString name = QFile::decodeName(d->d_name);
@@ -144,7 +145,8 @@ bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask)
         const quint32 attributes = attributesOf(fd, d);
         if (attributes & passedOver)
             continue;
-        m_entries.push_back({QByteArray(d->d_name), withoutControlCharacters(std::move(name)), attributes});
+        m_entries.push_back(
+            {QByteArray(d->d_name), withoutControlCharacters(std::move(name)), attributes});
     }
     closedir(dir);
     if (m_entries.empty()) {

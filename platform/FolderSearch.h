@@ -10,8 +10,8 @@ namespace talvex {
 // Attribute bits of a found entry. System and volume label are never set on
 // Linux; they exist so that attribute masks keep their meaning.
 enum Attribute : quint32 {
-    AttrReadOnly = 1,  // the user may not write it
-    AttrHidden = 2,    // the name begins with "."
+    AttrReadOnly = 1, // the user may not write it
+    AttrHidden = 2,   // the name begins with "."
     AttrSystem = 4,
     AttrVolumeId = 8,
     AttrDirectory = 16, // a folder, or a symbolic link to one
@@ -20,8 +20,8 @@ enum Attribute : quint32 {
 
 struct FoundEntry
 {
-    QByteArray rawName; // for file-system calls
-    QString name;       // for display
+    QByteArray rawName;     // for file-system calls
+    QString name;           // for display
     quint32 attributes = 0; // without AttrReadOnly, see FolderSearch::attributes()
 
     bool isDirectory() const { return attributes & AttrDirectory; }

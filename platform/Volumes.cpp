@@ -12,10 +12,11 @@ namespace {
 bool isPseudoFileSystem(const QByteArray &type)
 {
     static const QSet<QByteArray> pseudo = {
-        "autofs",   "binfmt_misc", "bpf",     "cgroup",     "cgroup2", "configfs",  "debugfs",
-        "devpts",   "devtmpfs",    "efivarfs", "fusectl",   "hugetlbfs", "mqueue",  "nsfs",
-        "proc",     "pstore",      "ramfs",   "rpc_pipefs", "securityfs", "selinuxfs", "squashfs",
-        "sysfs",    "tmpfs",       "tracefs", "fuse.gvfsd-fuse", "fuse.portal",
+        "autofs",          "binfmt_misc", "bpf",      "cgroup",   "cgroup2", "configfs",
+        "debugfs",         "devpts",      "devtmpfs", "efivarfs", "fusectl", "hugetlbfs",
+        "mqueue",          "nsfs",        "proc",     "pstore",   "ramfs",   "rpc_pipefs",
+        "securityfs",      "selinuxfs",   "squashfs", "sysfs",    "tmpfs",   "tracefs",
+        "fuse.gvfsd-fuse", "fuse.portal",
     };
     return pseudo.contains(type);
 }
@@ -76,9 +77,9 @@ QByteArray volumeRootOf(const QByteArray &absolutePath, const QList<QByteArray> 
 {
     QByteArray best = "/";
     for (const QByteArray &root : volumes) {
-        const bool contains = absolutePath == root ||
-                              (absolutePath.startsWith(root) &&
-                               (root.endsWith('/') || absolutePath[root.size()] == '/'));
+        const bool contains =
+            absolutePath == root || (absolutePath.startsWith(root) &&
+                                     (root.endsWith('/') || absolutePath[root.size()] == '/'));
         if (contains && root.size() > best.size())
             best = root;
     }

@@ -92,13 +92,20 @@ void TestFolderList::namePart_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("bare name") << "Musik" << "Musik";
-    QTest::newRow("after the last slash") << "/home/anna/Musik" << "Musik";
-    QTest::newRow("ends in a slash") << "/home/anna/" << "";
-    QTest::newRow("root") << "/" << "";
-    QTest::newRow("backslash and colon are ordinary") << "C:\\Daten" << "C:\\Daten";
-    QTest::newRow("heading end kept") << "Jazz /" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("bare name") << "Musik"
+                               << "Musik";
+    QTest::newRow("after the last slash") << "/home/anna/Musik"
+                                          << "Musik";
+    QTest::newRow("ends in a slash") << "/home/anna/"
+                                     << "";
+    QTest::newRow("root") << "/"
+                          << "";
+    QTest::newRow("backslash and colon are ordinary") << "C:\\Daten"
+                                                      << "C:\\Daten";
+    QTest::newRow("heading end kept") << "Jazz /"
+                                      << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFolderList::namePart()
@@ -134,7 +141,8 @@ void TestFolderList::volumeRootOfPath_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("on the root volume") << QByteArray("/srv/daten") << QByteArray("/");
     QTest::newRow("the volume root itself") << QByteArray("/home") << QByteArray("/home");
-    QTest::newRow("deepest volume wins") << QByteArray("/home/anna/usb/x") << QByteArray("/home/anna/usb");
+    QTest::newRow("deepest volume wins")
+        << QByteArray("/home/anna/usb/x") << QByteArray("/home/anna/usb");
     QTest::newRow("a prefix of a name is no parent") << QByteArray("/homework") << QByteArray("/");
 }
 

@@ -48,8 +48,7 @@ void TestFolderSearch::attributeMasks_data()
     QTest::newRow("63 passes everything")
         << quint32(63)
         << QStringList{".", "..", ".hidden", ".hiddendir", "file.txt", "link", "Ordner"};
-    QTest::newRow("47 leaves out folders")
-        << quint32(47) << QStringList{".hidden", "file.txt"};
+    QTest::newRow("47 leaves out folders") << quint32(47) << QStringList{".hidden", "file.txt"};
     QTest::newRow("16 leaves out hidden entries")
         << quint32(16) << QStringList{".", "..", "file.txt", "link", "Ordner"};
 }
@@ -97,11 +96,13 @@ void TestFolderSearch::wildcards_data()
     QTest::addColumn<QStringList>("expected");
     const QStringList files{"Äpfel.MP3", "äPFEL.mp3", "readme", "a.b.c", "x1.txt", "x12.txt"};
     QTest::newRow("* takes all, dots first, then by name ignoring case")
-        << "*" << (QStringList{".", ".."} + QStringList{"a.b.c", "readme", "x1.txt", "x12.txt",
-                                                         "Äpfel.MP3", "äPFEL.mp3"});
+        << "*"
+        << (QStringList{".", ".."} +
+            QStringList{"a.b.c", "readme", "x1.txt", "x12.txt", "Äpfel.MP3", "äPFEL.mp3"});
     QTest::newRow("*.* also takes a name without a dot")
-        << "*.*" << (QStringList{".", ".."} + QStringList{"a.b.c", "readme", "x1.txt", "x12.txt",
-                                                           "Äpfel.MP3", "äPFEL.mp3"});
+        << "*.*"
+        << (QStringList{".", ".."} +
+            QStringList{"a.b.c", "readme", "x1.txt", "x12.txt", "Äpfel.MP3", "äPFEL.mp3"});
     QTest::newRow("name.* takes the bare name") << "readme.*" << QStringList{"readme"};
     QTest::newRow("case of umlauts ignored") << "ÄPF*" << QStringList{"Äpfel.MP3", "äPFEL.mp3"};
     QTest::newRow("extension, any case") << "*.Mp3" << QStringList{"Äpfel.MP3", "äPFEL.mp3"};

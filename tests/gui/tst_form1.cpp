@@ -147,9 +147,9 @@ void TestForm1::hintsOnlyWhereGiven()
     };
     for (const auto &[widget, hint] : hinted)
         QCOMPARE(widget->toolTip(), hint);
-    for (QWidget *widget : QList<QWidget *>{f.Button8, f.Button9, f.Button7, f.Button5,
-                                            f.CheckBox1, f.CheckBox2, f.CheckBox3, f.Memo1,
-                                            f.DirectoryListBox1, f.DriveComboBox1})
+    for (QWidget *widget :
+         QList<QWidget *>{f.Button8, f.Button9, f.Button7, f.Button5, f.CheckBox1, f.CheckBox2,
+                          f.CheckBox3, f.Memo1, f.DirectoryListBox1, f.DriveComboBox1})
         QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
 }
 
@@ -192,9 +192,9 @@ void TestForm1::folderNamesOptions()
 
     f.Button1->click();
 
-    const QString names = componentsBelow(f.DirectoryListBox1->openFolder(),
-                                          f.DirectoryListBox1->volumeRoot())
-                              .join('\n');
+    const QString names =
+        componentsBelow(f.DirectoryListBox1->openFolder(), f.DirectoryListBox1->volumeRoot())
+            .join('\n');
     QCOMPARE(f.Memo1->toPlainText(), clearFirst ? names : "alt\n" + names);
     QCOMPARE(f.Memo1->textCursor().hasSelection(), selectAfter);
     if (selectAfter)
@@ -223,11 +223,16 @@ void TestForm1::watchdogTick_data()
     QTest::addColumn<QString>("lastBefore");
     QTest::addColumn<int>("stopBefore");
     QTest::addColumn<int>("stopAfter");
-    QTest::newRow("unchanged count stops") << "12" << "12" << 0 << 2;
-    QTest::newRow("grown count goes on") << "13" << "12" << 0 << 0;
-    QTest::newRow("two empty texts are equal") << "" << "" << 0 << 2;
-    QTest::newRow("after a user stop, unchanged") << "7" << "7" << 1 << 2;
-    QTest::newRow("after a user stop, changed") << "8" << "7" << 1 << 1;
+    QTest::newRow("unchanged count stops") << "12"
+                                           << "12" << 0 << 2;
+    QTest::newRow("grown count goes on") << "13"
+                                         << "12" << 0 << 0;
+    QTest::newRow("two empty texts are equal") << ""
+                                               << "" << 0 << 2;
+    QTest::newRow("after a user stop, unchanged") << "7"
+                                                  << "7" << 1 << 2;
+    QTest::newRow("after a user stop, changed") << "8"
+                                                << "7" << 1 << 1;
 }
 
 void TestForm1::watchdogTick()
@@ -277,7 +282,8 @@ void TestForm1::openingFolders()
     QVERIFY(jazz > 0);
 
     // A single click only selects.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(jazz, 0)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(jazz, 0)).center());
     QCOMPARE(list->openFolder(), m_fx->path("Daten/Musik"));
 
     list->setCurrentRow(jazz);
@@ -316,13 +322,20 @@ void TestForm1::failureReportText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty stays empty") << "" << "";
-    QTest::newRow("full stop kept") << "Fehler." << "Fehler.";
-    QTest::newRow("exclamation mark is below the full stop") << "Achtung!" << "Achtung!";
-    QTest::newRow("letter gets a full stop") << "Zugriff verweigert" << "Zugriff verweigert.";
-    QTest::newRow("question mark is above it") << "Warum?" << "Warum?.";
-    QTest::newRow("hyphen is below it") << "Ende -" << "Ende -";
-    QTest::newRow("umlaut at the end") << "Fehler bei Größ" << "Fehler bei Größ.";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("full stop kept") << "Fehler."
+                                    << "Fehler.";
+    QTest::newRow("exclamation mark is below the full stop") << "Achtung!"
+                                                             << "Achtung!";
+    QTest::newRow("letter gets a full stop") << "Zugriff verweigert"
+                                             << "Zugriff verweigert.";
+    QTest::newRow("question mark is above it") << "Warum?"
+                                               << "Warum?.";
+    QTest::newRow("hyphen is below it") << "Ende -"
+                                        << "Ende -";
+    QTest::newRow("umlaut at the end") << "Fehler bei Größ"
+                                       << "Fehler bei Größ.";
 }
 
 void TestForm1::failureReportText()
@@ -338,9 +351,8 @@ void TestForm1::escapedErrorIsReportedAndProgramGoesOn()
     TForm1 &f = *m_form;
     QPushButton failing(QStringLiteral("kaputt"), &f);
     failing.show();
-    QObject::connect(&failing, &QPushButton::clicked, [] {
-        throw talvex::Failure(QStringLiteral("Datei nicht gefunden"));
-    });
+    QObject::connect(&failing, &QPushButton::clicked,
+                     [] { throw talvex::Failure(QStringLiteral("Datei nicht gefunden")); });
     QTest::mouseClick(&failing, Qt::LeftButton);
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, DialogKind::Stop);

@@ -68,10 +68,14 @@ void TestMessageDialogs::answers_data()
     const QStringList yesNo{"&Ja", "&Nein"};
     QTest::newRow("OK alone: Enter") << DialogButtons::Ok << "enter" << DialogAnswer::Ok << ok;
     QTest::newRow("OK alone: Escape") << DialogButtons::Ok << "escape" << DialogAnswer::Ok << ok;
-    QTest::newRow("OK alone: close box") << DialogButtons::Ok << "close" << DialogAnswer::Cancel << ok;
-    QTest::newRow("OK/Cancel: Enter") << DialogButtons::OkCancel << "enter" << DialogAnswer::Ok << okCancel;
-    QTest::newRow("OK/Cancel: Escape") << DialogButtons::OkCancel << "escape" << DialogAnswer::Cancel << okCancel;
-    QTest::newRow("OK/Cancel: close box") << DialogButtons::OkCancel << "close" << DialogAnswer::Cancel << okCancel;
+    QTest::newRow("OK alone: close box")
+        << DialogButtons::Ok << "close" << DialogAnswer::Cancel << ok;
+    QTest::newRow("OK/Cancel: Enter")
+        << DialogButtons::OkCancel << "enter" << DialogAnswer::Ok << okCancel;
+    QTest::newRow("OK/Cancel: Escape")
+        << DialogButtons::OkCancel << "escape" << DialogAnswer::Cancel << okCancel;
+    QTest::newRow("OK/Cancel: close box")
+        << DialogButtons::OkCancel << "close" << DialogAnswer::Cancel << okCancel;
     QTest::newRow("Yes/No: Enter") << DialogButtons::YesNo << "enter" << DialogAnswer::Yes << yesNo;
     QTest::newRow("Yes/No: No") << DialogButtons::YesNo << "second" << DialogAnswer::No << yesNo;
 }
@@ -109,7 +113,8 @@ void TestMessageDialogs::titlesAndIcons_data()
     QTest::addColumn<int>("icon");
     QTest::newRow("warning") << DialogKind::Warning << "Warnung" << int(QMessageBox::Warning);
     QTest::newRow("error") << DialogKind::Error << "Fehler" << int(QMessageBox::Critical);
-    QTest::newRow("information") << DialogKind::Information << "Informationen" << int(QMessageBox::Information);
+    QTest::newRow("information") << DialogKind::Information << "Informationen"
+                                 << int(QMessageBox::Information);
     QTest::newRow("plain") << DialogKind::Plain << "Talvex" << int(QMessageBox::NoIcon);
     QTest::newRow("error report") << DialogKind::Stop << "Talvex" << int(QMessageBox::Critical);
 }
@@ -120,7 +125,8 @@ void TestMessageDialogs::titlesAndIcons()
     QFETCH(QString, title);
     QFETCH(int, icon);
     Seen seen;
-    answerRealDialog(kind, DialogButtons::Ok, [](QMessageBox *box) { box->accept(); }, &seen);
+    answerRealDialog(
+        kind, DialogButtons::Ok, [](QMessageBox *box) { box->accept(); }, &seen);
     QCOMPARE(seen.title, title);
     QCOMPARE(int(seen.icon), icon);
 }

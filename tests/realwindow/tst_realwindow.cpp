@@ -3,14 +3,14 @@
 // on its own Xvfb and a second, independent X client takes the picture, so it
 // shows only what the X server really received from the program.
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QImage>
-#include <QtGui/QScreen>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QScreen>
 #include <QtTest/QtTest>
 
 #include <cstdio>
@@ -85,8 +85,9 @@ public:
             const bool exited = ::waitpid(m_pid, nullptr, WNOHANG) == m_pid;
             if (exited)
                 m_pid = -1;
-            *error = std::string(exited ? "Xvfb exited at once" : "Xvfb gave no display within 20 s")
-                     + " (see " + logPath + ")";
+            *error =
+                std::string(exited ? "Xvfb exited at once" : "Xvfb gave no display within 20 s") +
+                " (see " + logPath + ")";
             return false;
         }
         *display = ":" + number;
@@ -157,18 +158,21 @@ private slots:
         m_program.setProcessChannelMode(QProcess::MergedChannels);
         m_program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         m_program.start();
-        QVERIFY2(m_program.waitForStarted(10000), qPrintable(binary + ": " + m_program.errorString()));
+        QVERIFY2(m_program.waitForStarted(10000),
+                 qPrintable(binary + ": " + m_program.errorString()));
 
         QList<WId> windows;
         QDeadlineTimer deadline(20000);
-        while (windows.isEmpty() && !deadline.hasExpired()
-               && m_program.state() == QProcess::Running) {
+        while (windows.isEmpty() && !deadline.hasExpired() &&
+               m_program.state() == QProcess::Running) {
             QTest::qWait(200);
             windows = viewableTalvexWindows();
         }
-        QVERIFY2(m_program.state() == QProcess::Running,
-                 qPrintable(QStringLiteral("program ended early, exit code %1:\n").arg(m_program.exitCode())
-                            + m_program.readAll()));
+        QVERIFY2(
+            m_program.state() == QProcess::Running,
+            qPrintable(
+                QStringLiteral("program ended early, exit code %1:\n").arg(m_program.exitCode()) +
+                m_program.readAll()));
         QVERIFY2(!windows.isEmpty(), "no viewable top-level window titled \"Talvex\" within 20 s");
         QCOMPARE(windows.size(), 1);
 
@@ -180,25 +184,32 @@ private slots:
         do {
             QTest::qWait(200);
             shot = QGuiApplication::primaryScreen()->grabWindow(windows.first()).toImage();
-        } while (!deadline.hasExpired()
-                 && countPixels(shot, orange) < shot.width() * shot.height() / 50);
+        } while (!deadline.hasExpired() &&
+                 countPixels(shot, orange) < shot.width() * shot.height() / 50);
 
-        const QString path = QDir(QStringLiteral(TALVEX_SHOT_DIR)).filePath(QStringLiteral("talvex-window.png"));
+        const QString path =
+            QDir(QStringLiteral(TALVEX_SHOT_DIR)).filePath(QStringLiteral("talvex-window.png"));
         QVERIFY2(shot.save(path), qPrintable("cannot save " + path));
         qInfo("screenshot: %s", qPrintable(path));
 
-        QVERIFY2(shot.width() >= 400 && shot.height() >= 350,
-                 qPrintable(QStringLiteral("window too small: %1x%2").arg(shot.width()).arg(shot.height())));
+        QVERIFY2(
+            shot.width() >= 400 && shot.height() >= 350,
+            qPrintable(
+                QStringLiteral("window too small: %1x%2").arg(shot.width()).arg(shot.height())));
         QSet<QRgb> colours;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 colours.insert(shot.pixel(x, y) & 0xffffff);
-        QVERIFY2(colours.size() >= 16,
-                 qPrintable(QStringLiteral("only %1 distinct colours, nothing drawn").arg(colours.size())));
+        QVERIFY2(
+            colours.size() >= 16,
+            qPrintable(
+                QStringLiteral("only %1 distinct colours, nothing drawn").arg(colours.size())));
         const int pixels = shot.width() * shot.height();
-        QVERIFY2(countPixels(shot, orange) >= pixels / 50, "too little of the orange window background");
+        QVERIFY2(countPixels(shot, orange) >= pixels / 50,
+                 "too little of the orange window background");
         QVERIFY2(countPixels(shot, green) >= pixels / 100, "too little of the green text window");
-        QVERIFY2(m_program.state() == QProcess::Running, "program ended while its window was shown");
+        QVERIFY2(m_program.state() == QProcess::Running,
+                 "program ended while its window was shown");
     }
 
 private:
