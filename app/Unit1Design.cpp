@@ -134,6 +134,8 @@ void TForm1::createControls()
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the next control, as everywhere else in the window.
+    Memo1->setTabChangesFocus(true);
     // Dropped files belong to the main window, not to the text.
     Memo1->setAcceptDrops(false);
     Memo1->viewport()->setAcceptDrops(false);

@@ -7,6 +7,7 @@
 #include "support/Fixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -52,6 +53,7 @@ private Q_SLOTS:
 
     void firstSight();
     void hintsOnlyWhereGiven();
+    void tabOrder();
     void folderNamesListing();
     void folderNamesOptions_data();
     void folderNamesOptions();
@@ -151,6 +153,31 @@ void TestForm1::hintsOnlyWhereGiven()
          QList<QWidget *>{f.Button8, f.Button9, f.Button7, f.Button5, f.CheckBox1, f.CheckBox2,
                           f.CheckBox3, f.Memo1, f.DirectoryListBox1, f.DriveComboBox1})
         QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+}
+
+void TestForm1::tabOrder()
+{
+    TForm1 &f = *m_form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    // The hidden "Zeig Word " button is passed over.
+    const QList<QWidget *> expected = {
+        f.Button3,   f.Button4,   f.Button7,           f.CheckBox1,      f.CheckBox2, f.CheckBox3,
+        f.ComboBox2, f.CheckBox4, f.Button1,           f.Button2,        f.Button6,   f.Button8,
+        f.Button9,   f.ComboBox1, f.DirectoryListBox1, f.DriveComboBox1, f.Button10,  f.Button11,
+        f.Button12,  f.Memo1,     f.Button13,          f.Button3,
+    };
+    f.Button3->setFocus();
+    QList<QWidget *> visited{f.Button3};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        // An editable combo box takes the focus through its line edit.
+        if (auto *combo = qobject_cast<QComboBox *>(focus->parentWidget()))
+            focus = combo;
+        visited.append(focus);
+    }
+    QCOMPARE(visited, expected);
 }
 
 void TestForm1::folderNamesListing()
