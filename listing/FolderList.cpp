@@ -14,11 +14,6 @@ QString namePart(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QByteArray childPath(const QByteArray &folder, const QByteArray &name)
-{
-    return folder.endsWith('/') ? folder + name : folder + '/' + name;
-}
-
 std::vector<FolderListEntry> folderListEntries(const QByteArray &openFolder,
                                                const QByteArray &volumeRoot, const QLocale &locale)
 {

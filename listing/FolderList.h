@@ -29,7 +29,4 @@ std::vector<FolderListEntry> folderListEntries(const QByteArray &openFolder,
 // it ends with one. Backslash and colon are ordinary characters of a name.
 QString namePart(const QString &path);
 
-// Joins a folder path and a name without doubling the separator after "/".
-QByteArray childPath(const QByteArray &folder, const QByteArray &name);
-
 } // namespace talvex

@@ -1,5 +1,6 @@
 #include "platform/FolderSearch.h"
 
+#include "platform/CurrentFolder.h"
 #include "platform/NameText.h"
 
 #include <QFile>
@@ -127,14 +128,10 @@ bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask)
         folder = "/";
     const Mask mask(QFile::decodeName(pattern.mid(slash + 1)));
 
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    DIR *dir = opendir(folder.constData());
+    if (!dir)
         return false;
-    DIR *dir = fdopendir(dup(fd));
-    if (!dir) {
-        ::close(fd);
-        return false;
-    }
+    const int fd = dirfd(dir);
     const quint32 passedOver =
         (AttrHidden | AttrSystem | AttrVolumeId | AttrDirectory) & ~attributeMask;
     while (const dirent *d = readdir(dir)) {
@@ -148,13 +145,12 @@ bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask)
         m_entries.push_back(
             {QByteArray(d->d_name), withoutControlCharacters(std::move(name)), attributes});
     }
+    // Everything is read now: a deep walk keeps no folder open while it descends.
     closedir(dir);
-    if (m_entries.empty()) {
-        ::close(fd);
+    if (m_entries.empty())
         return false;
-    }
     std::sort(m_entries.begin(), m_entries.end(), comesFirst);
-    m_folderFd = fd;
+    m_folder = folder.startsWith('/') ? folder : childPath(currentFolder(), folder);
     m_index = 0;
     return true;
 }
@@ -169,9 +165,6 @@ bool FolderSearch::findNext()
 
 void FolderSearch::close()
 {
-    if (m_folderFd >= 0)
-        ::close(m_folderFd);
-    m_folderFd = -1;
     m_entries.clear();
     m_index = 0;
 }
@@ -179,7 +172,8 @@ void FolderSearch::close()
 quint32 FolderSearch::attributes() const
 {
     const FoundEntry &e = entry();
-    const bool writable = faccessat(m_folderFd, e.rawName.constData(), W_OK, AT_EACCESS) == 0;
+    const QByteArray path = childPath(m_folder, e.rawName);
+    const bool writable = faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
     return e.attributes | (writable ? 0u : quint32(AttrReadOnly));
 }
 

@@ -58,7 +58,7 @@ public:
 private:
     std::vector<FoundEntry> m_entries;
     size_t m_index = 0;
-    int m_folderFd = -1;
+    QByteArray m_folder; // absolute, for the read-only test
 };
 
 // Whether a name matches a search mask, by the rules above.

@@ -34,4 +34,9 @@ QByteArray nativeName(const QString &text)
     return QFile::encodeName(text);
 }
 
+QByteArray childPath(const QByteArray &folder, const QByteArray &name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
 } // namespace talvex

@@ -15,4 +15,7 @@ QByteArray nativeName(const QString &text);
 // One name must stay one line: every control character becomes "?".
 QString withoutControlCharacters(QString text);
 
+// Joins a folder path and a name without doubling the separator after "/".
+QByteArray childPath(const QByteArray &folder, const QByteArray &name);
+
 } // namespace talvex
