@@ -109,11 +109,6 @@ bool comesFirst(const FoundEntry &a, const FoundEntry &b)
 
 } // namespace
 
-bool matchesMask(const QString &name, const QString &mask)
-{
-    return Mask(mask).matches(name);
-}
-
 FolderSearch::~FolderSearch()
 {
     close();

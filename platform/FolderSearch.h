@@ -61,7 +61,4 @@ private:
     QByteArray m_folder; // absolute, for the read-only test
 };
 
-// Whether a name matches a search mask, by the rules above.
-bool matchesMask(const QString &name, const QString &mask);
-
 } // namespace talvex
