@@ -132,10 +132,9 @@ void DriveComboBox::fillVolumes()
 {
     const QSignalBlocker quiet(this);
     clear();
-    for (const QByteArray &root : talvex::mountedVolumes())
+    for (const QByteArray &root : m_folderList->volumes())
         addItem(talvex::displayName(root), root);
-    if (m_folderList)
-        setCurrentIndex(findData(m_folderList->volumeRoot()));
+    setCurrentIndex(findData(m_folderList->volumeRoot()));
 }
 
 void DriveComboBox::volumePicked(int index)

@@ -28,6 +28,7 @@ public:
     {
         m_volumes = std::move(source);
     }
+    QList<QByteArray> volumes() const { return m_volumes(); }
 
     // Throws a Failure with the system's reason when the folder cannot be
     // made current; the list then stays as it was.

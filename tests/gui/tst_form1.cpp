@@ -188,6 +188,7 @@ void TestForm1::folderNamesListing()
     f.DirectoryListBox1->setVolumeSource([volume] { return QList<QByteArray>{"/", volume}; });
     f.DirectoryListBox1->openFolderAt(m_fx->path("Daten/Musik"));
     QCOMPARE(f.DirectoryListBox1->entryText(0), QFile::decodeName(volume));
+    QCOMPARE(f.DriveComboBox1->currentData().toByteArray(), volume);
 
     QTest::mouseClick(f.Button1, Qt::LeftButton);
     QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Daten\nMusik\nJazz\nPop"));
