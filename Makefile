@@ -20,5 +20,8 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
 
+bench: build
+	scripts/run-bench $(BUILD_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR)
