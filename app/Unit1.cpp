@@ -2,6 +2,7 @@
 
 #include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
+#include "app/MemoLines.h"
 #include "listing/FolderNames.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Desktop.h"
@@ -104,9 +105,7 @@ void TForm1::Button1Click()
     StopState = talvex::NotStopped;
     if (CheckBox2->isChecked())
         Memo1->clear();
-    const QStringList lines = talvex::folderNameLines(DirectoryListBox1->entryTexts());
-    if (!lines.isEmpty())
-        Memo1->appendPlainText(lines.join(QLatin1Char('\n')));
+    talvex::addLines(Memo1, talvex::folderNameLines(DirectoryListBox1->entryTexts()));
     if (CheckBox3->isChecked())
         Button6->click();
 }
