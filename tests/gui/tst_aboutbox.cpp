@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void infoShowsOneWindowWithoutBlocking();
     void closeHidesAndInfoShowsItAgain();
     void enterCloses();
+    void programEndsWithTheMainWindow();
     void hoverHighlight();
     void links();
     void storedPictureDrawnStretched();
@@ -326,6 +328,20 @@ void TestAboutBox::enterCloses()
     QVERIFY(QTest::qWaitForWindowActive(m_box));
     QTest::keyClick(m_box, Qt::Key_Return);
     QVERIFY(m_box->isHidden());
+}
+
+// An information window left open does not keep the program running: the
+// program's loop ends when the main window closes.
+void TestAboutBox::programEndsWithTheMainWindow()
+{
+    m_form->Button8->click();
+    QVERIFY(QTest::qWaitForWindowExposed(m_box));
+    QTimer::singleShot(0, m_form->Button13, &QPushButton::click);
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stillRunning.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
 }
 
 void TestAboutBox::hoverHighlight()
