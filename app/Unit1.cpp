@@ -55,6 +55,8 @@ void TForm1::connectHandlers()
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
     connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
     connect(Label4, &ClickLabel::clicked, this, &TForm1::Label4Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);

@@ -62,6 +62,8 @@ public:
     void Button1Click();
     void Button2Click();
     void Button6Click();
+    void Button8Click();
+    void Button9Click();
     void Button13Click();
     void Label4Click();
     void Timer1Timer();

@@ -1,5 +1,6 @@
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
+#include "info/Unit2.h"
 
 #include <QFont>
 #include <QScreen>
@@ -10,6 +11,8 @@ int main(int argc, char *argv[])
     TalvexApplication application(argc, argv);
     // Only the name: a display name would be appended to every dialog's title.
     application.setApplicationName(QStringLiteral("Talvex"));
+    // Ties the windows to the installed desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.talvex.Talvex"));
     // Fusion honours the control colours on every desktop theme.
     QApplication::setStyle(QStringLiteral("Fusion"));
     // The window's captions were fitted to a narrow sans serif; fontconfig's
@@ -18,6 +21,10 @@ int main(int argc, char *argv[])
 
     TForm1 mainWindow;
     Form1 = &mainWindow;
+    // A window of the main window's: it stays above it and does not keep the
+    // program alive once the main window has closed.
+    TAboutBox aboutBox(&mainWindow);
+    AboutBox = &aboutBox;
 
     const QRect screen = mainWindow.screen()->availableGeometry();
     mainWindow.move(screen.center() - mainWindow.rect().center());
@@ -25,6 +32,7 @@ int main(int argc, char *argv[])
     const int exitCode = application.exec();
 
     LastCountText.clear();
+    AboutBox = nullptr;
     Form1 = nullptr;
     return exitCode;
 }

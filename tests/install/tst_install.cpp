@@ -1,0 +1,183 @@
+#include "info/HelpLaunch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+const QString kId = QStringLiteral("org.talvex.Talvex");
+
+struct Run
+{
+    int exitCode = -1;
+    QString output;
+};
+
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Run result;
+    if (!process.waitForStarted(10000)) {
+        result.output = program + QStringLiteral(": ") + process.errorString();
+        return result;
+    }
+    process.waitForFinished(60000);
+    result.output = QString::fromLocal8Bit(process.readAll());
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = process.exitCode();
+    return result;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyFileInPlace_data();
+    void everyFileInPlace();
+    void iconSizes_data();
+    void iconSizes();
+    void desktopEntry();
+    void metainfo();
+    void installedProgramFindsItsHelp();
+    void installedProgramStarts();
+
+private:
+    QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
+    QString data(const QString &relative) const
+    {
+        return installed(QStringLiteral(TALVEX_DATADIR "/") + relative);
+    }
+
+    QTemporaryDir m_prefix;
+};
+
+void TestInstall::initTestCase()
+{
+    QVERIFY(m_prefix.isValid());
+    const Run install = run(QStringLiteral(TALVEX_CMAKE),
+                            {QStringLiteral("--install"), QStringLiteral(TALVEX_BUILD_DIR),
+                             QStringLiteral("--prefix"), m_prefix.path()});
+    QVERIFY2(install.exitCode == 0, qPrintable(install.output));
+}
+
+void TestInstall::everyFileInPlace_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("program") << TALVEX_BINDIR "/talvex";
+    QTest::newRow("help page") << TALVEX_DATADIR "/talvex/Talvex.html";
+    QTest::newRow("desktop entry") << TALVEX_DATADIR "/applications/org.talvex.Talvex.desktop";
+    QTest::newRow("metainfo") << TALVEX_DATADIR "/metainfo/org.talvex.Talvex.metainfo.xml";
+    for (const char *size : {"48x48", "128x128", "256x256"})
+        QTest::addRow("icon %s", size)
+            << QStringLiteral(TALVEX_DATADIR "/icons/hicolor/%1/apps/org.talvex.Talvex.png")
+                   .arg(QLatin1String(size));
+    QTest::newRow("scalable icon")
+        << TALVEX_DATADIR "/icons/hicolor/scalable/apps/org.talvex.Talvex.svg";
+}
+
+void TestInstall::everyFileInPlace()
+{
+    QFETCH(QString, path);
+    const QFileInfo file(installed(path));
+    QVERIFY2(file.isFile(), qPrintable(path));
+    QVERIFY2(file.size() > 0, qPrintable(path));
+    if (path.endsWith(QLatin1String("/talvex")))
+        QVERIFY(file.isExecutable());
+    if (path.endsWith(QLatin1String(".html")))
+        QCOMPARE(contents(file.filePath()),
+                 contents(QStringLiteral(TALVEX_SOURCE_DIR "/resources/Talvex.html")));
+}
+
+void TestInstall::iconSizes_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {48, 128, 256})
+        QTest::addRow("%d", size) << size;
+}
+
+void TestInstall::iconSizes()
+{
+    QFETCH(int, size);
+    QImageReader reader(
+        data(QStringLiteral("icons/hicolor/%1x%1/apps/org.talvex.Talvex.png").arg(size)));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    QCOMPARE(reader.size(), QSize(size, size));
+}
+
+void TestInstall::desktopEntry()
+{
+    const QString entry = data(QStringLiteral("applications/org.talvex.Talvex.desktop"));
+    const Run validate = run(QStringLiteral("desktop-file-validate"), {entry});
+    QVERIFY2(validate.exitCode == 0 && validate.output.trimmed().isEmpty(),
+             qPrintable(validate.output));
+
+    QSettings desktop(entry, QSettings::IniFormat);
+    desktop.beginGroup(QStringLiteral("Desktop Entry"));
+    QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("talvex"));
+    QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(), kId);
+    QCOMPARE(desktop.value(QStringLiteral("Name")).toString(), QStringLiteral("Talvex"));
+}
+
+void TestInstall::metainfo()
+{
+    const QString path = data(QStringLiteral("metainfo/org.talvex.Talvex.metainfo.xml"));
+    const Run validate =
+        run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                             QStringLiteral("--pedantic"), path});
+    QVERIFY2(validate.exitCode == 0, qPrintable(validate.output));
+
+    const QByteArray xml = contents(path);
+    QVERIFY(xml.contains("<id>org.talvex.Talvex</id>"));
+    QVERIFY(xml.contains("<launchable type=\"desktop-id\">org.talvex.Talvex.desktop</launchable>"));
+    // Every setting of the build was filled in.
+    QVERIFY2(!xml.contains('@'), xml.constData());
+}
+
+void TestInstall::installedProgramFindsItsHelp()
+{
+    QCOMPARE(talvex::helpPagePath(installed(QStringLiteral(TALVEX_BINDIR "/talvex"))),
+             data(QStringLiteral("talvex/Talvex.html")));
+}
+
+// Starts without the build tree: nothing it needs at start lies outside the prefix.
+void TestInstall::installedProgramStarts()
+{
+    QTemporaryDir elsewhere;
+    QProcess program;
+    program.setProgram(installed(QStringLiteral(TALVEX_BINDIR "/talvex")));
+    program.setWorkingDirectory(elsewhere.path());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    program.start();
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    QTest::qWait(1500);
+    QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
+    program.terminate();
+    if (!program.waitForFinished(5000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+QTEST_MAIN(TestInstall)
+#include "tst_install.moc"
