@@ -33,7 +33,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Memo1->viewport() && event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
-        const QPoint inMemo = Memo1->mapFrom(Memo1->viewport(), move->position().toPoint());
+        const QPoint inMemo = Memo1->viewport()->mapTo(Memo1, move->position().toPoint());
         Memo1MouseMove(move->modifiers(), inMemo.x(), inMemo.y());
         return false;
     }
