@@ -1,8 +1,9 @@
-// The clipboard copy checked by another X program: the window runs on its own
-// Xvfb and xclip, a separate client, reads what the copy left there.
+// The main window on its own Xvfb: xclip, another X program, reads what the
+// clipboard copy left there; the stacking style is changed on a real server.
 
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
+#include "platform/Desktop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Xclip.h"
 #include "support/XvfbServer.h"
@@ -14,7 +15,7 @@
 
 #include <cstdio>
 
-class TestClipboard : public QObject
+class TestForm1X11 : public QObject
 {
     Q_OBJECT
 
@@ -24,24 +25,26 @@ private Q_SLOTS:
     void anotherClientReadsTheSelection_data();
     void anotherClientReadsTheSelection();
     void onlyPlainTextIsOffered();
+    void sizeRuleHoldsOnTheServer();
+    void stackingKeepsThePlace();
 
 private:
     std::unique_ptr<TForm1> m_form;
 };
 
-void TestClipboard::init()
+void TestForm1X11::init()
 {
     m_form = std::make_unique<TForm1>();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void TestClipboard::cleanup()
+void TestForm1X11::cleanup()
 {
     m_form.reset();
 }
 
-void TestClipboard::anotherClientReadsTheSelection_data()
+void TestForm1X11::anotherClientReadsTheSelection_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("start");
@@ -53,7 +56,7 @@ void TestClipboard::anotherClientReadsTheSelection_data()
     QTest::newRow("one line break") << "ab\ncd" << 2 << 3 << "\n";
 }
 
-void TestClipboard::anotherClientReadsTheSelection()
+void TestForm1X11::anotherClientReadsTheSelection()
 {
     QFETCH(QString, text);
     QFETCH(int, start);
@@ -78,7 +81,7 @@ void TestClipboard::anotherClientReadsTheSelection()
     QCOMPARE(QString::fromUtf8(read), selected);
 }
 
-void TestClipboard::onlyPlainTextIsOffered()
+void TestForm1X11::onlyPlainTextIsOffered()
 {
     TForm1 &f = *m_form;
     f.CheckBox2->setChecked(false);
@@ -94,6 +97,42 @@ void TestClipboard::onlyPlainTextIsOffered()
     QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("eins\nzwei"));
 }
 
+void TestForm1X11::sizeRuleHoldsOnTheServer()
+{
+    TForm1 &f = *m_form;
+    QTRY_COMPARE(f.frameGeometry().size(), QSize(543, 420));
+    f.resize(500, 600);
+    // The server's own report of the new size comes back later and must find the limits met.
+    QTest::qWait(200);
+    QCOMPARE(f.frameGeometry().size(), QSize(543, 420));
+    f.resize(700, 422);
+    QTest::qWait(200);
+    QCOMPARE(f.frameGeometry().size(), QSize(700, 422));
+    QCOMPARE(f.Memo1->width(), 456);
+}
+
+void TestForm1X11::stackingKeepsThePlace()
+{
+    // Without a window manager the server has no notion of "above"; what a
+    // real server shows is that the window comes back where it was, whole.
+    talvex::setPauseForTesting([](int) {});
+    TForm1 &f = *m_form;
+    f.Memo1->setPlainText(QStringLiteral("bleibt"));
+    f.move(40, 30);
+    QTRY_COMPARE(f.frameGeometry().topLeft(), QPoint(40, 30));
+    const QRect geometry = f.frameGeometry();
+
+    for (bool onTop : {false, true}) {
+        f.CheckBox4->click();
+        QCOMPARE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QTRY_COMPARE(f.frameGeometry(), geometry);
+        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("bleibt"));
+        QVERIFY(f.acceptDrops());
+    }
+    talvex::setPauseForTesting({});
+}
+
 int main(int argc, char *argv[])
 {
     XvfbServer xvfb;
@@ -107,8 +146,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "xcb");
     TalvexApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Talvex"));
-    TestClipboard test;
+    TestForm1X11 test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_clipboard.moc"
+#include "tst_form1x11.moc"
