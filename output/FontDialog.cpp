@@ -20,6 +20,7 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
     m_fontChoice = new QFontDialog(this);
     m_fontChoice->setWindowFlags(Qt::Widget);
     m_fontChoice->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    m_fontChoice->setSizeGripEnabled(false);
 
     auto *colourLabel = new QLabel(QStringLiteral("Farbe:"), this);
     m_colourButton = new QPushButton(this);

@@ -188,6 +188,7 @@ void TestForm1Output::fontAcceptedThenCancelled()
     QFont chosen;
     whenFontDialogShows([&](talvex::FontDialog *dialog) {
         startFont = dialog->fontChoice()->currentFont();
+        QVERIFY(dialog->fontChoice()->isVisible());
         QFont font(QStringLiteral("DejaVu Sans"), 14);
         font.setUnderline(true);
         font.setStrikeOut(true);
