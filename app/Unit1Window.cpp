@@ -13,7 +13,7 @@
 
 void TForm1::watchSessionEnd()
 {
-#ifndef QT_NO_SESSIONMANAGER
+#if QT_CONFIG(sessionmanager)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         if (!SessionEndQuery())
             manager.cancel();
