@@ -26,6 +26,31 @@ bool onTop(const QWidget &window)
     return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+// Counts the changes of stacking style the window is shown with.
+class StyleChanges : public QObject
+{
+public:
+    explicit StyleChanges(QWidget *window) : m_window(window), m_onTop(onTop(*window))
+    {
+        window->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && onTop(*m_window) != m_onTop) {
+            m_onTop = !m_onTop;
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_onTop;
+};
+
 QUrl fileUrl(const QByteArray &path)
 {
     return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
@@ -138,6 +163,7 @@ void TestForm1Input::pickSuspendsStacking()
     m_pauses.clear();
     f.Memo1->setPlainText(QStringLiteral("alt"));
 
+    const StyleChanges styleChanges(&f);
     bool onTopDuringDialog = true;
     bool boxDuringDialog = true;
     whenFileDialogShows([&](QFileDialog *dialog) {
@@ -153,6 +179,7 @@ void TestForm1Input::pickSuspendsStacking()
     QVERIFY(!onTopDuringDialog);
     QVERIFY(!boxDuringDialog);
     QCOMPARE(m_pauses.size(), onTopBefore ? 2 : 0);
+    QCOMPARE(styleChanges.count, onTopBefore ? 2 : 0);
     QCOMPARE(onTop(f), onTopBefore);
     QCOMPARE(f.CheckBox4->isChecked(), onTopBefore);
     QVERIFY(f.isVisible());
