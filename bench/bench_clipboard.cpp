@@ -12,7 +12,9 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QTemporaryFile>
 #include <QWindow>
 
 #include <algorithm>
@@ -64,6 +66,11 @@ int main(int argc, char *argv[])
     lines.clear();
     form.Memo1->selectAll();
 
+    // xclip writes to a file: a pipe read by this process would slow down the
+    // very event loop that serves xclip's request.
+    QTemporaryFile output;
+    if (!output.open())
+        return 1;
     std::vector<double> checkMs;
     std::vector<double> copyMs;
     std::vector<double> totalMs;
@@ -75,11 +82,11 @@ int main(int argc, char *argv[])
         checkMs.push_back(timer.nsecsElapsed() / 1e6);
         talvex::copySelection(form.Memo1);
         copyMs.push_back(timer.nsecsElapsed() / 1e6);
-        bool ok = false;
-        const QByteArray read = readWithXclip({}, &ok, 60000);
+        const bool ok = runXclip({}, output.fileName(), 60000);
         totalMs.push_back(timer.nsecsElapsed() / 1e6);
-        if (!ok || read.size() != expectedBytes) {
-            std::fprintf(stderr, "xclip read %lld bytes of %lld\n", qlonglong(read.size()),
+        const qint64 readBytes = QFileInfo(output.fileName()).size();
+        if (!ok || readBytes != expectedBytes) {
+            std::fprintf(stderr, "xclip read %lld bytes of %lld\n", qlonglong(readBytes),
                          qlonglong(expectedBytes));
             return 1;
         }

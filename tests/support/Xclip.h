@@ -6,35 +6,45 @@
 
 #include <QByteArray>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTimer>
 
-// The clipboard's content as xclip writes it, with the given extra arguments
-// (e.g. "-t", "TARGETS"); empty with *ok false when xclip fails or hangs.
-inline QByteArray readWithXclip(const QStringList &extraArguments, bool *ok, int timeoutMs = 20000)
+// Runs xclip with the given extra arguments (e.g. "-t", "TARGETS") and its
+// output going to a file; false when it fails or does not end in time.
+inline bool runXclip(const QStringList &extraArguments, const QString &outputPath,
+                     int timeoutMs = 20000)
 {
     QProcess xclip;
-    QByteArray output;
-    QObject::connect(&xclip, &QProcess::readyReadStandardOutput,
-                     [&] { output += xclip.readAllStandardOutput(); });
-    xclip.start(QStringLiteral("xclip"),
-                QStringList{QStringLiteral("-o"), QStringLiteral("-selection"),
-                            QStringLiteral("clipboard")} +
-                    extraArguments);
+    xclip.setStandardOutputFile(outputPath);
     QEventLoop loop;
     QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&xclip, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    xclip.start(QStringLiteral("xclip"),
+                QStringList{QStringLiteral("-o"), QStringLiteral("-selection"),
+                            QStringLiteral("clipboard")} +
+                    extraArguments);
     if (xclip.state() != QProcess::NotRunning)
         loop.exec();
     if (xclip.state() != QProcess::NotRunning) {
         xclip.kill();
         xclip.waitForFinished(2000);
-        *ok = false;
-        return {};
+        return false;
     }
-    output += xclip.readAllStandardOutput();
-    *ok = xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
-    return output;
+    return xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
+}
+
+// The clipboard's content as xclip writes it; empty with *ok false on failure.
+inline QByteArray readWithXclip(const QStringList &extraArguments, bool *ok)
+{
+    QTemporaryFile output;
+    *ok = output.open() && runXclip(extraArguments, output.fileName());
+    if (!*ok)
+        return {};
+    QFile written(output.fileName());
+    *ok = written.open(QIODevice::ReadOnly);
+    return written.readAll();
 }
