@@ -34,6 +34,7 @@ TForm1::TForm1(QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     createControls();
+    createDialogs();
     connectHandlers();
     DriveComboBox1->bindTo(DirectoryListBox1);
     openStartFolder();
@@ -60,6 +61,15 @@ void TForm1::connectHandlers()
     connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
     connect(Label4, &ClickLabel::clicked, this, &TForm1::Label4Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+    // Only a change by the user shows the format notice; a change from code must not.
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    // Any change, also from code: picking files unticks and re-ticks it.
+    connect(CheckBox4, &QCheckBox::toggled, this, &TForm1::CheckBox4Click);
+    watchDropsAndMouse();
+    watchSessionEnd();
 }
 
 void TForm1::FormCreate()

@@ -9,17 +9,23 @@ class DirectoryListBox;
 class DriveComboBox;
 class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+namespace talvex {
+class FontDialog;
+}
 
 // State shared between the handlers, alive for the whole process.
 extern qint32 StopState;      // 0 none, 1 stopped by the user, 2 by the watchdog
 extern qint32 NameCount;      // names counted by the walking run now under way, or the last one
 extern QString LastCountText; // the count display's text at the previous watchdog tick
 extern int WordSessionOpen;   // 1 while the program has a word-processor session of its own
+extern qint32 MemoMouseY;     // the mouse's last Y over the text window, in its own coordinates
 
 // The main window. Controls keep their design names; each handler is one
 // method named after its control and event.
@@ -58,6 +64,9 @@ public:
     QPushButton *Button3;
     QCheckBox *CheckBox4;
 
+    QFileDialog *OpenDialog1;
+    talvex::FontDialog *FontDialog1;
+
     void FormCreate();
     void Button1Click();
     void Button2Click();
@@ -68,18 +77,55 @@ public:
     void Label4Click();
     void Timer1Timer();
 
+    void FormResize();
+    void CheckBox4Click();
+    void FormHide();
+    void FormCloseQuery(bool &CanClose);
+    // The session manager asks whether the session may end: the close sequence answers.
+    bool SessionEndQuery();
+
+    void Button10Click();
+    void WMDropFiles(const QMimeData *Msg);
+    void Memo1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+
+    void Button3Click();
+    void Button7Click();
+    void CheckBox1Click();
+
     // The run state's part of the window, shared by every walking run.
     qint32 &stopState() override { return StopState; }
     qint32 &nameCount() override { return NameCount; }
     void showCount(const QString &text) override;
     void yield() override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void createDialogs();
+    void watchDropsAndMouse();
+    void watchSessionEnd();
+    void stackingStep();
+    void setStaysOnTop(bool onTop);
+    void paintPendingNow();
+    void setOuterHeight(int height);
+    void setOuterWidth(int width);
+    void dragOver(const QPoint &position, Qt::KeyboardModifiers modifiers);
     void createControls();
     void connectHandlers();
     void openStartFolder();
     void applyTabOrder();
     void setStopLabelColour(const QColor &colour);
+
+    // Set while the stacking style is changed: the window is hidden and shown
+    // again then, which is no hide or size change of the user's.
+    bool m_restacking = false;
 };
 
 extern TForm1 *Form1;

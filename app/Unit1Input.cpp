@@ -1,0 +1,133 @@
+// Names of picked files and of files dropped from the file manager.
+#include "app/Unit1.h"
+
+#include "app/MemoLines.h"
+#include "listing/DroppedFiles.h"
+#include "listing/PickedFiles.h"
+#include "platform/DropData.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+qint32 MemoMouseY = 0;
+
+void TForm1::watchDropsAndMouse()
+{
+    // The text window reports moves without a pressed button too.
+    Memo1->viewport()->setMouseTracking(true);
+    Memo1->viewport()->installEventFilter(this);
+    // Controls that take drops of their own (the combo boxes' edit lines) would
+    // swallow files dropped on them; the window takes those.
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (child->acceptDrops())
+            child->installEventFilter(this);
+    }
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Memo1->viewport() && event->type() == QEvent::MouseMove) {
+        const auto *move = static_cast<QMouseEvent *>(event);
+        const QPoint inMemo = Memo1->viewport()->mapTo(Memo1, move->position().toPoint());
+        Memo1MouseMove(move->modifiers(), inMemo.x(), inMemo.y());
+        return false;
+    }
+    const bool fileDrag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                          event->type() == QEvent::Drop;
+    if (fileDrag && acceptDrops()) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (drag->mimeData()->hasUrls()) {
+            drag->acceptProposedAction();
+            if (event->type() == QEvent::Drop)
+                WMDropFiles(drag->mimeData());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::dragOver(const QPoint &position, Qt::KeyboardModifiers modifiers)
+{
+    // While files are dragged the text window sees no mouse moves of its own;
+    // the window sees the drag and passes it on.
+    const QPoint inMemo = Memo1->mapFrom(this, position);
+    if (Memo1->rect().contains(inMemo))
+        Memo1MouseMove(modifiers, inMemo.x(), inMemo.y());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    dragOver(event->position().toPoint(), event->modifiers());
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    event->acceptProposedAction();
+    dragOver(event->position().toPoint(), event->modifiers());
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    WMDropFiles(event->mimeData());
+}
+
+void TForm1::Memo1MouseMove(Qt::KeyboardModifiers, int, int Y)
+{
+    MemoMouseY = Y;
+}
+
+void TForm1::WMDropFiles(const QMimeData *Msg)
+{
+    talvex::DropData drop(Msg);
+    const int count = drop.count();
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = drop.path(i);
+        const bool asName = talvex::droppedAsName(MemoMouseY, Memo1->height());
+        lines.append(talvex::droppedItemLine(path, asName));
+    }
+    talvex::addLines(Memo1, lines);
+    drop.release();
+}
+
+void TForm1::Button10Click()
+{
+    const bool suspendedOnTop = CheckBox4->isChecked();
+    if (suspendedOnTop) {
+        CheckBox4->setChecked(false);
+        setStaysOnTop(false);
+    }
+
+    const QString mask = ComboBox1->currentText();
+    if (mask.isEmpty())
+        OpenDialog1->setNameFilters({});
+    else
+        OpenDialog1->setNameFilter(mask);
+    OpenDialog1->selectFile(mask);
+    OpenDialog1->setWindowTitle(QStringLiteral("Bitte Dateinamen auswählen "));
+
+    if (OpenDialog1->exec() == QDialog::Accepted) {
+        if (CheckBox2->isChecked())
+            Memo1->clear();
+        talvex::addLines(
+            Memo1, talvex::pickedFileLines(OpenDialog1->selectedFiles(), CheckBox1->isChecked()));
+        if (CheckBox3->isChecked())
+            Button6->click();
+    }
+
+    if (suspendedOnTop) {
+        CheckBox4->setChecked(true);
+        setStaysOnTop(true);
+    }
+}

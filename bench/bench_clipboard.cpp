@@ -1,0 +1,102 @@
+// Copy of a selection of 1 000 000 lines, timed until another X client
+// (xclip) has read all of it. Runs on its own Xvfb.
+
+#include "app/MemoLines.h"
+#include "app/TalvexApplication.h"
+#include "app/Unit1.h"
+#include "output/Clipboard.h"
+#include "output/SelectionCheck.h"
+#include "support/Xclip.h"
+#include "support/XvfbServer.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTemporaryFile>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 1000000;
+constexpr int kRuns = 5;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    XvfbServer xvfb;
+    std::string display;
+    std::string error;
+    if (!xvfb.start("/tmp/bench_clipboard-xvfb.log", &display, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(display));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    TalvexApplication application(argc, argv);
+
+    TForm1 form;
+    form.show();
+    const QDeadlineTimer shown(10000);
+    while (!form.windowHandle()->isExposed() && !shown.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!form.windowHandle()->isExposed()) {
+        std::fprintf(stderr, "window not shown\n");
+        return 1;
+    }
+    form.CheckBox2->setChecked(false);
+    QStringList lines;
+    lines.reserve(kLines);
+    for (int i = 0; i < kLines; ++i)
+        lines.append(QStringLiteral("Titel %1.mp3").arg(i, 7, 10, QLatin1Char('0')));
+    talvex::addLines(form.Memo1, lines);
+    const qsizetype expectedBytes = lines.join(QLatin1Char('\n')).toUtf8().size();
+    lines.clear();
+    form.Memo1->selectAll();
+
+    // xclip writes to a file: a pipe read by this process would slow down the
+    // very event loop that serves xclip's request.
+    QTemporaryFile output;
+    if (!output.open())
+        return 1;
+    std::vector<double> checkMs;
+    std::vector<double> copyMs;
+    std::vector<double> totalMs;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!talvex::selectionCheckPasses(form.Memo1))
+            return 1;
+        checkMs.push_back(timer.nsecsElapsed() / 1e6);
+        talvex::copySelection(form.Memo1);
+        copyMs.push_back(timer.nsecsElapsed() / 1e6);
+        const bool ok = runXclip({}, output.fileName(), 60000);
+        totalMs.push_back(timer.nsecsElapsed() / 1e6);
+        const qint64 readBytes = QFileInfo(output.fileName()).size();
+        if (!ok || readBytes != expectedBytes) {
+            std::fprintf(stderr, "xclip read %lld bytes of %lld\n", qlonglong(readBytes),
+                         qlonglong(expectedBytes));
+            return 1;
+        }
+    }
+
+    std::printf("clipboard copy of %d selected lines (%.1f MB as UTF-8), median of %d runs:\n",
+                kLines, expectedBytes / 1e6, kRuns);
+    std::printf("  selection check            %8.1f ms\n", median(checkMs));
+    std::printf("  check + copy               %8.1f ms\n", median(copyMs));
+    std::printf("  until xclip has read all   %8.1f ms   (goal <= 1000 ms%s)\n", median(totalMs),
+                median(totalMs) <= 1000.0 ? "" : ", MISSED");
+    return 0;
+}

@@ -1,0 +1,14 @@
+#include "listing/DroppedFiles.h"
+
+#include "platform/NameText.h"
+
+namespace talvex {
+
+QString droppedItemLine(const QByteArray &path, bool nameOnly)
+{
+    if (!nameOnly)
+        return displayName(path);
+    return displayName(path.mid(path.lastIndexOf('/') + 1));
+}
+
+} // namespace talvex

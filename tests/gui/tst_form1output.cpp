@@ -1,0 +1,270 @@
+#include "app/TalvexApplication.h"
+#include "app/Unit1.h"
+#include "output/FontDialog.h"
+#include "output/SelectionCheck.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using talvex::DialogAnswer;
+using talvex::DialogButtons;
+using talvex::DialogKind;
+
+namespace {
+
+const QString kNothingSelected = QStringLiteral("Sie haben kein Text markiert !");
+
+void select(QPlainTextEdit *memo, int start, int end)
+{
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    memo->setTextCursor(cursor);
+}
+
+// Answers our font dialog as soon as it is up.
+void whenFontDialogShows(std::function<void(talvex::FontDialog *)> answer)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto *dialog = qobject_cast<talvex::FontDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(dialog);
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class TestForm1Output : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void selectionLength_data();
+    void selectionLength();
+    void clipboardCommand_data();
+    void clipboardCommand();
+    void clipboardKeepsTextWithoutClear();
+    void fontAcceptedThenCancelled();
+    void formatNoticeOnUserChangesOnly();
+
+private:
+    std::unique_ptr<TForm1> m_form;
+};
+
+void TestForm1Output::init()
+{
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+}
+
+void TestForm1Output::cleanup()
+{
+    m_form.reset();
+}
+
+void TestForm1Output::selectionLength_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("length");
+    QTest::newRow("nothing") << "abc" << 1 << 1 << 0;
+    QTest::newRow("within a line") << "abc" << 0 << 3 << 3;
+    QTest::newRow("one line break") << "ab\ncd" << 2 << 3 << 2;
+    QTest::newRow("across three lines") << "ab\ncd\nef" << 1 << 7 << 8;
+    QTest::newRow("empty lines") << "\n\n\n" << 0 << 3 << 6;
+}
+
+void TestForm1Output::selectionLength()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, length);
+    m_form->Memo1->setPlainText(text);
+    select(m_form->Memo1, start, end);
+    QCOMPARE(talvex::selectionLength(m_form->Memo1), length);
+}
+
+void TestForm1Output::clipboardCommand_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<DialogAnswer>("answer");
+    QTest::addColumn<bool>("noticeShown");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<bool>("cleared");
+
+    // OK stands for the button, Enter and Escape alike; Cancel for the close box.
+    QTest::newRow("empty window, OK")
+        << "" << 0 << 0 << DialogAnswer::Ok << true << "vorher" << false;
+    QTest::newRow("one character, OK")
+        << "abc" << 0 << 1 << DialogAnswer::Ok << true << "vorher" << false;
+    QTest::newRow("one character, closed")
+        << "abc" << 0 << 1 << DialogAnswer::Cancel << true << "a" << true;
+    QTest::newRow("no selection, closed")
+        << "abc" << 2 << 2 << DialogAnswer::Cancel << true << "vorher" << true;
+    QTest::newRow("two characters") << "abc" << 1 << 3 << DialogAnswer::Ok << false << "bc" << true;
+    QTest::newRow("exactly one line break")
+        << "ab\ncd" << 2 << 3 << DialogAnswer::Ok << false << "\n"
+        << true;
+    QTest::newRow("several lines")
+        << "eins\nzwei\ndrei" << 2 << 12 << DialogAnswer::Ok << false << "ns\nzwei\ndr" << true;
+}
+
+void TestForm1Output::clipboardCommand()
+{
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(DialogAnswer, answer);
+    QFETCH(bool, noticeShown);
+    QFETCH(QString, clipboard);
+    QFETCH(bool, cleared);
+    ScriptedDialogs dialogs;
+    dialogs.answers = {answer};
+    TForm1 &f = *m_form;
+    f.Memo1->setPlainText(text);
+    select(f.Memo1, start, end);
+    f.showCount(QStringLiteral("17"));
+
+    QTest::mouseClick(f.Button3, Qt::LeftButton);
+
+    QCOMPARE(dialogs.shown.size(), noticeShown ? 1 : 0);
+    if (noticeShown) {
+        QCOMPARE(dialogs.shown[0].text, kNothingSelected);
+        QCOMPARE(dialogs.shown[0].kind, DialogKind::Information);
+        QCOMPARE(dialogs.shown[0].buttons, DialogButtons::Ok);
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(f.Memo1->toPlainText(), cleared ? QString() : text);
+    QCOMPARE(f.Label3->text(), cleared ? QString() : QStringLiteral("17"));
+}
+
+void TestForm1Output::clipboardKeepsTextWithoutClear()
+{
+    ScriptedDialogs dialogs;
+    TForm1 &f = *m_form;
+    f.CheckBox2->setChecked(false);
+    f.Memo1->setPlainText(QStringLiteral("eins\nzwei"));
+    select(f.Memo1, 0, 9);
+    f.Button3->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eins\nzwei"));
+    // Plain text only: nothing richer is offered to the program that pastes.
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
+    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("eins\nzwei"));
+    QCOMPARE(f.Memo1->textCursor().selectionStart(), 0);
+    QCOMPARE(f.Memo1->textCursor().selectionEnd(), 9);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestForm1Output::fontAcceptedThenCancelled()
+{
+    TForm1 &f = *m_form;
+    const QColor red(200, 0, 0);
+    QFont startFont;
+    QFont chosen;
+    whenFontDialogShows([&](talvex::FontDialog *dialog) {
+        startFont = dialog->fontChoice()->currentFont();
+        QVERIFY(dialog->fontChoice()->isVisible());
+        QFont font(QStringLiteral("DejaVu Sans"), 14);
+        font.setUnderline(true);
+        font.setStrikeOut(true);
+        font.setItalic(true);
+        dialog->fontChoice()->setCurrentFont(font);
+        chosen = dialog->fontChoice()->currentFont();
+        dialog->showColour(red);
+        dialog->accept();
+    });
+    f.Button7->click();
+    // The dialog starts from the text window's font.
+    QCOMPARE(startFont.underline(), false);
+    QCOMPARE(QFontInfo(startFont).pixelSize(), QFontInfo(f.font()).pixelSize());
+    QVERIFY(chosen.underline() && chosen.strikeOut() && chosen.italic());
+    const QFont memoFont = f.Memo1->font();
+    QCOMPARE(memoFont.families(), chosen.families());
+    QCOMPARE(memoFont.pointSize(), 14);
+    QVERIFY(memoFont.underline());
+    QVERIFY(memoFont.strikeOut());
+    QVERIFY(memoFont.italic());
+    QCOMPARE(f.Memo1->palette().color(QPalette::Text), red);
+
+    QFont reopened;
+    QColor reopenedColour;
+    whenFontDialogShows([&](talvex::FontDialog *dialog) {
+        reopened = dialog->fontChoice()->currentFont();
+        reopenedColour = dialog->shownColour();
+        QFont font(QStringLiteral("Liberation Serif"), 20);
+        dialog->fontChoice()->setCurrentFont(font);
+        dialog->showColour(Qt::blue);
+        dialog->reject();
+    });
+    f.Button7->click();
+    QVERIFY(reopened.underline());
+    QCOMPARE(reopenedColour, red);
+    QCOMPARE(f.Memo1->font(), memoFont);
+    QCOMPARE(f.Memo1->palette().color(QPalette::Text), red);
+    QCOMPARE(f.FontDialog1->font(), memoFont);
+}
+
+void TestForm1Output::formatNoticeOnUserChangesOnly()
+{
+    const QString notice =
+        QString::fromUtf8("Sie haben die Textformatierung ge\xc3\xa4ndert !\r\n\r\n"
+                          "Die Auswahl ist ab jetzt g\xc3\xbcltig.\r\n\r\n"
+                          "Wenn Sie schon Daten eingelesen haben\r\n"
+                          "und Sie diese auch \xc3\xa4ndern wollen, m\xc3\xbcssen\r\n"
+                          "Sie das Datenfenster  l\xc3\xb6schen  > X < und\r\n"
+                          "die Daten neu einlesen.");
+    ScriptedDialogs dialogs;
+    TForm1 &f = *m_form;
+    // Building the window ticks the box without a notice; so does code.
+    f.CheckBox1->setChecked(false);
+    f.CheckBox1->setChecked(true);
+    QVERIFY(dialogs.shown.isEmpty());
+
+    QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, 6));
+    QVERIFY(!f.CheckBox1->isChecked());
+    f.CheckBox1->setFocus();
+    QTest::keyClick(f.CheckBox1, Qt::Key_Space);
+    QVERIFY(f.CheckBox1->isChecked());
+
+    QCOMPARE(dialogs.shown.size(), 2);
+    for (const ScriptedDialogs::Shown &shown : dialogs.shown) {
+        QCOMPARE(shown.text, notice);
+        QCOMPARE(shown.kind, DialogKind::Information);
+        QCOMPARE(shown.buttons, DialogButtons::Ok);
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    TalvexApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Talvex"));
+    TestForm1Output test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_form1output.moc"
