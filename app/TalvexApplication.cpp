@@ -3,6 +3,10 @@
 #include "platform/Failure.h"
 #include "platform/MessageDialogs.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 bool TalvexApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
@@ -26,4 +30,15 @@ void TalvexApplication::reportFailure(const QString &errorText)
 {
     talvex::messageDlg(failureReportText(errorText), talvex::DialogKind::Stop,
                        talvex::DialogButtons::Ok);
+}
+
+bool TalvexApplication::installGermanToolkitTexts()
+{
+    auto *translator = new QTranslator(this);
+    if (!translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return installTranslator(translator);
 }

@@ -11,6 +11,10 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // The toolkit's own dialogs (file, font, colour) speak German like the
+    // rest of the program; false when the system lacks the translation.
+    bool installGermanToolkitTexts();
+
     static void reportFailure(const QString &errorText);
     // The report's text: a full stop is appended when the text ends in a
     // character above the full stop's code.

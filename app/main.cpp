@@ -13,6 +13,7 @@ int main(int argc, char *argv[])
     application.setApplicationName(QStringLiteral("Talvex"));
     // Ties the windows to the installed desktop entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.talvex.Talvex"));
+    application.installGermanToolkitTexts();
     // Fusion honours the control colours on every desktop theme.
     QApplication::setStyle(QStringLiteral("Fusion"));
     // The window's captions were fitted to a narrow sans serif; fontconfig's

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -66,6 +68,7 @@ private Q_SLOTS:
     void failureReportText_data();
     void failureReportText();
     void escapedErrorIsReportedAndProgramGoesOn();
+    void toolkitDialogsSpeakGerman();
 
 private:
     std::unique_ptr<FolderFixture> m_fx;
@@ -389,6 +392,17 @@ void TestForm1::escapedErrorIsReportedAndProgramGoesOn()
 
     QTest::mouseClick(f.Button1, Qt::LeftButton);
     QVERIFY(!f.Memo1->toPlainText().isEmpty());
+}
+
+void TestForm1::toolkitDialogsSpeakGerman()
+{
+    auto *application = static_cast<TalvexApplication *>(QCoreApplication::instance());
+    QVERIFY(application->installGermanToolkitTexts());
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
 }
 
 int main(int argc, char *argv[])
