@@ -24,8 +24,12 @@ void TForm1::watchSessionEnd()
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (!m_restacking)
-        FormResize();
+    if (m_restacking)
+        return;
+    FormResize();
+    // The window's own outline follows its size, so the widened window is not
+    // clipped at its design width.
+    talvex::setRoundedOutline(this, width(), height());
 }
 
 void TForm1::hideEvent(QHideEvent *event)

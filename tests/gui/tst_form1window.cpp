@@ -117,6 +117,7 @@ void TestForm1Window::sizeRule()
     // The panel's rounded outline is put back by every run.
     QVERIFY(!f.Panel1->mask().isEmpty());
     QVERIFY(!f.Panel1->mask().contains(QPoint(0, 0)));
+    QCOMPARE(f.mask().boundingRect(), f.rect());
 
     // Run again, the rule finds its limits met and changes nothing.
     f.FormResize();
