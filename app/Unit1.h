@@ -8,6 +8,7 @@ class ClickLabel;
 class DirectoryListBox;
 class DriveComboBox;
 class QCheckBox;
+class CountDisplay;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -60,6 +61,10 @@ public:
 
     void FormCreate();
     void Button1Click();
+    void Button11Click();
+    void Button12Click();
+    // One call of the tree walk; Folder is a path in the file system's bytes.
+    void ListFolderTree(const QByteArray &Folder, const QString &Mask, bool Recurse);
     void Button2Click();
     void Button6Click();
     void Button13Click();
@@ -72,12 +77,19 @@ public:
     void showCount(const QString &text) override;
     void yield() override;
 
+    // The lines of the tree run under way; each run keeps its own and puts
+    // back the one of a run it interrupted.
+    QStringList *TreeLines = nullptr;
+
 private:
     void createControls();
     void connectHandlers();
     void openStartFolder();
     void applyTabOrder();
     void setStopLabelColour(const QColor &colour);
+    void switchWatchdogOn();
+
+    CountDisplay *m_countDisplay = nullptr;
 };
 
 extern TForm1 *Form1;
