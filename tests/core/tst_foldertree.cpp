@@ -68,6 +68,7 @@ private Q_SLOTS:
     void stopAtNextDescentTest();
     void unreadableFolderAddsNothing();
     void symbolicLinkLoopEnds();
+    void deepTree();
     void namesThatAreNotText();
     void headingPath_data();
     void headingPath();
@@ -213,6 +214,22 @@ void TestFolderTree::symbolicLinkLoopEnds()
     QCOMPARE(lines, (QStringList{QString(), heading(fx.path("Baum/A")), "a.mp3", QString(),
                                  heading(fx.path("Baum/woanders")), "o.mp3"}));
     QCOMPARE(host.count, 2);
+}
+
+void TestFolderTree::deepTree()
+{
+    // Deeper than the walk keeps folders open: the lowest ones are opened by their path.
+    FolderFixture fx;
+    QByteArray path;
+    for (int depth = 0; depth < 200; ++depth) {
+        path += depth ? "/d" : "d";
+        fx.folder(path);
+    }
+    fx.file(path + "/tief.mp3");
+    FakeRunHost host;
+    QCOMPARE(walk(host, fx.root(), "*"),
+             (QStringList{QString(), heading(fx.path(path)), "tief.mp3"}));
+    QCOMPARE(host.yields, 202); // the file, 200 folders, the start folder
 }
 
 void TestFolderTree::namesThatAreNotText()
