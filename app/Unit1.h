@@ -5,10 +5,10 @@
 #include <QWidget>
 
 class ClickLabel;
+class CountDisplay;
 class DirectoryListBox;
 class DriveComboBox;
 class QCheckBox;
-class CountDisplay;
 class QComboBox;
 class QFrame;
 class QLabel;

@@ -38,16 +38,26 @@ public:
     qint64 noticeAt = -1;
 };
 
+// Notes a paint of the text window once it holds more than the wait notice.
 class PaintWatch : public QObject
 {
 public:
+    explicit PaintWatch(QPlainTextEdit *memo) : m_memo(memo)
+    {
+        m_memo->viewport()->installEventFilter(this);
+    }
+    ~PaintWatch() override { m_memo->viewport()->removeEventFilter(this); }
+
     bool painted = false;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint && m_memo->document()->blockCount() > 13)
             painted = true;
         return false;
     }
+
+private:
+    QPlainTextEdit *m_memo;
 };
 
 struct Run
@@ -63,16 +73,16 @@ Run treeRun(TForm1 &form, AnsweringDialogs &dialogs, const QByteArray &root)
     form.DirectoryListBox1->openFolderAt(root);
     form.Button2->click();
     QCoreApplication::processEvents();
-    PaintWatch watch;
-    form.Memo1->viewport()->installEventFilter(&watch);
+    PaintWatch watch(form.Memo1);
     dialogs.noticeAt = -1;
     dialogs.clock.start();
     form.Button12->click();
-    watch.painted = false;
+    // With "Autom. Markieren" the select-all's turn of the event loop paints
+    // the lines before the click returns; what is left is painted in one more turn.
+    QCoreApplication::processEvents();
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 paintedAt = dialogs.clock.nsecsElapsed();
-    form.Memo1->viewport()->removeEventFilter(&watch);
     return {paintedAt / 1e6, dialogs.noticeAt / 1e6,
             dialogs.noticeAt < 0 ? -1 : (paintedAt - dialogs.noticeAt) / 1e6,
             form.Memo1->document()->blockCount()};
