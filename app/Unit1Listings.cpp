@@ -58,6 +58,32 @@ private:
     const TForm1 &m_form;
 };
 
+// Gives a tree run lines of its own and, on every path out, releases them
+// and puts back those of a run it interrupted during a yield.
+class OwnTreeLines
+{
+public:
+    explicit OwnTreeLines(QStringList *&current) : m_current(current), m_interrupted(current)
+    {
+        m_current = &lines;
+    }
+    ~OwnTreeLines() { release(); }
+    OwnTreeLines(const OwnTreeLines &) = delete;
+    OwnTreeLines &operator=(const OwnTreeLines &) = delete;
+
+    void release()
+    {
+        m_current = m_interrupted;
+        lines = QStringList();
+    }
+
+    QStringList lines;
+
+private:
+    QStringList *&m_current;
+    QStringList *const m_interrupted;
+};
+
 } // namespace
 
 // A timer switched on while already on keeps its period; QTimer::start would restart it.
@@ -113,9 +139,7 @@ void TForm1::Button12Click()
         }
     }
 
-    QStringList lines;
-    QStringList *const interruptedRunLines = TreeLines;
-    TreeLines = &lines;
+    OwnTreeLines run(TreeLines);
     setStopLabelColour(kRunning);
     NameCount = 0;
     StopState = talvex::NotStopped;
@@ -129,7 +153,6 @@ void TForm1::Button12Click()
         ListFolderTree(DirectoryListBox1->openFolder(), mask, true);
     } catch (...) {
         Timer1->stop();
-        TreeLines = interruptedRunLines;
         throw;
     }
     Timer1->stop();
@@ -143,12 +166,11 @@ void TForm1::Button12Click()
     try {
         if (CheckBox2->isChecked())
             Memo1->clear();
-        talvex::addLines(Memo1, lines);
+        talvex::addLines(Memo1, run.lines);
     } catch (...) {
         moveFailure = std::current_exception();
     }
-    TreeLines = interruptedRunLines;
-    lines = QStringList();
+    run.release();
     talvex::addLines(Memo1, talvex::treeClosingLines(StopState));
     if (moveFailure)
         std::rethrow_exception(moveFailure);
