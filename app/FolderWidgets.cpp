@@ -59,6 +59,13 @@ QString DirectoryListBox::entryText(int index) const
     return m_entries[size_t(index)].text;
 }
 
+QByteArray DirectoryListBox::entryRawName(int index) const
+{
+    entryText(index);
+    const QByteArray &path = m_entries[size_t(index)].path;
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 QStringList DirectoryListBox::entryTexts() const
 {
     QStringList texts;

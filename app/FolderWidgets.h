@@ -20,6 +20,8 @@ public:
     // The entry's text as the listings read it; an index outside the list is an error.
     QString entryText(int index) const;
     QStringList entryTexts() const;
+    // The entry's last path component in the file system's bytes; the same index rule.
+    QByteArray entryRawName(int index) const;
     const QByteArray &openFolder() const { return m_openFolder; }
     const QByteArray &volumeRoot() const { return m_volumeRoot; }
 

@@ -13,4 +13,7 @@ void addLine(QPlainTextEdit *memo, const QString &line);
 // Many lines in one step: one document change and one repaint, however many lines.
 void addLines(QPlainTextEdit *memo, const QStringList &lines);
 
+// The window's number of lines; an empty window has none.
+int lineCount(const QPlainTextEdit *memo);
+
 } // namespace talvex

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/ClickLabel.h"
+#include "app/CountDisplay.h"
 #include "app/FolderWidgets.h"
 #include "app/MemoLines.h"
 #include "listing/FolderNames.h"
@@ -35,6 +36,7 @@ TForm1::TForm1(QWidget *parent)
 {
     createControls();
     createDialogs();
+    m_countDisplay = new CountDisplay(Label3, this);
     connectHandlers();
     DriveComboBox1->bindTo(DirectoryListBox1);
     openStartFolder();
@@ -58,6 +60,8 @@ void TForm1::connectHandlers()
     connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
     connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
     connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
     connect(Label4, &ClickLabel::clicked, this, &TForm1::Label4Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -102,8 +106,7 @@ void TForm1::setStopLabelColour(const QColor &colour)
 
 void TForm1::showCount(const QString &text)
 {
-    Label3->setText(text);
-    Label3->adjustSize();
+    m_countDisplay->show(text);
 }
 
 void TForm1::yield()

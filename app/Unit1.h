@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class ClickLabel;
+class CountDisplay;
 class DirectoryListBox;
 class DriveComboBox;
 class QCheckBox;
@@ -69,6 +70,10 @@ public:
 
     void FormCreate();
     void Button1Click();
+    void Button11Click();
+    void Button12Click();
+    // One call of the tree walk; Folder is a path in the file system's bytes.
+    void ListFolderTree(const QByteArray &Folder, const QString &Mask, bool Recurse);
     void Button2Click();
     void Button6Click();
     void Button8Click();
@@ -98,6 +103,10 @@ public:
     void showCount(const QString &text) override;
     void yield() override;
 
+    // The lines of the tree run under way; each run keeps its own and puts
+    // back the one of a run it interrupted.
+    QStringList *TreeLines = nullptr;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -122,10 +131,12 @@ private:
     void openStartFolder();
     void applyTabOrder();
     void setStopLabelColour(const QColor &colour);
+    void switchWatchdogOn();
 
     // Set while the stacking style is changed: the window is hidden and shown
     // again then, which is no hide or size change of the user's.
     bool m_restacking = false;
+    CountDisplay *m_countDisplay = nullptr;
 };
 
 extern TForm1 *Form1;

@@ -1,22 +1,13 @@
 #pragma once
 
+#include "platform/FolderRead.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <vector>
 
 namespace talvex {
-
-// Attribute bits of a found entry. System and volume label are never set on
-// Linux; they exist so that attribute masks keep their meaning.
-enum Attribute : quint32 {
-    AttrReadOnly = 1, // the user may not write it
-    AttrHidden = 2,   // the name begins with "."
-    AttrSystem = 4,
-    AttrVolumeId = 8,
-    AttrDirectory = 16, // a folder, or a symbolic link to one
-    AttrArchive = 32,   // a regular file
-};
 
 struct FoundEntry
 {

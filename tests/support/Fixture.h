@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,14 @@ class FolderFixture
 {
 public:
     FolderFixture() { QVERIFY2(m_dir.isValid(), "no temporary folder"); }
+    // QTemporaryDir removes by text paths, which misses names that are not UTF-8.
+    ~FolderFixture()
+    {
+        ::nftw(
+            root().constData(),
+            [](const char *path, const struct stat *, int, FTW *) { return ::remove(path), 0; }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
 
     QByteArray root() const { return QFile::encodeName(m_dir.path()); }
     QByteArray path(const QByteArray &relative) const { return root() + '/' + relative; }

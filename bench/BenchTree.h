@@ -1,0 +1,107 @@
+#pragma once
+
+// Shared by the listing benchmarks: a media-like folder tree made on disk,
+// and `find` timed on it for comparison.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace bench {
+
+struct TreeShape
+{
+    int topFolders;
+    int foldersEach;    // below each top folder
+    int filesPerFolder; // in each of those, one of them hidden
+};
+
+inline bool makeFile(const QByteArray &path)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Artist folders holding album folders holding tracks, with umlauts and a
+// hidden picture per album.
+inline bool makeTree(const QByteArray &root, const TreeShape &shape)
+{
+    for (int a = 0; a < shape.topFolders; ++a) {
+        const QByteArray artist =
+            root + '/' + QString::asprintf("Künstler %03d – Die Ärzte", a).toUtf8();
+        if (::mkdir(artist.constData(), 0755) != 0)
+            return false;
+        for (int b = 0; b < shape.foldersEach; ++b) {
+            const QByteArray album =
+                artist + '/' +
+                QString::asprintf("Album %02d (Größte Hits %d)", b, 1980 + b % 40).toUtf8();
+            if (::mkdir(album.constData(), 0755) != 0)
+                return false;
+            if (!makeFile(album + "/.folder.jpg"))
+                return false;
+            for (int t = 1; t < shape.filesPerFolder; ++t) {
+                const QByteArray track =
+                    album + '/' + QString::asprintf("%02d - Schöne Grüße aus Köln.mp3", t).toUtf8();
+                if (!makeFile(track))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+inline qint64 names(const TreeShape &shape)
+{
+    return qint64(shape.topFolders) * shape.foldersEach * shape.filesPerFolder;
+}
+
+// `find DIR -type f`, its output thrown away; milliseconds, or -1.
+inline double timeFind(const QByteArray &root)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    char *argv[] = {const_cast<char *>("find"), const_cast<char *>(root.constData()),
+                    const_cast<char *>("-type"), const_cast<char *>("f"), nullptr};
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    int status = 0;
+    const bool ok = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) == 0 &&
+                    ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+                    WEXITSTATUS(status) == 0;
+    const double ms = clock.nsecsElapsed() / 1e6;
+    posix_spawn_file_actions_destroy(&actions);
+    return ok ? ms : -1;
+}
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+inline double peakMegabytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+} // namespace bench

@@ -1,0 +1,74 @@
+#include "listing/FolderContents.h"
+
+#include "listing/FolderList.h"
+#include "platform/FolderSearch.h"
+#include "platform/NameText.h"
+
+namespace talvex {
+
+namespace {
+const quint32 kEverything = 63;
+} // namespace
+
+QString noFilterText()
+{
+    return QStringLiteral("ACHTUNG SIE HABEN KEIN\r\nFILTER EINGETRAGEN !");
+}
+
+QStringList contentsHeaderLines()
+{
+    return {QStringLiteral("            Unter-Ordnernamen sind mit #  gekennzeichnet "),
+            QString(12, QLatin1Char(' ')) + QString(64, QLatin1Char('-')), QString()};
+}
+
+QStringList folderContentsLines(const QString &entryText, const QByteArray &rawName,
+                                const QString &folderLabel, const QString &filter, bool perLine,
+                                qint32 &nameCount)
+{
+    QStringList lines{folderLabel + namePart(entryText) + QLatin1String(" /")};
+    QString contents = QStringLiteral("    DER INHALT =  ");
+    FolderSearch search;
+    if (search.findFirst(rawName + '/' + nativeName(filter), kEverything)) {
+        do {
+            const FoundEntry &e = search.entry();
+            if (e.rawName == "." || e.rawName == "..")
+                continue;
+            contents += QLatin1String(" , ");
+            if (perLine)
+                contents = QStringLiteral("       ");
+            if (e.isDirectory())
+                contents += QLatin1Char('#');
+            contents += e.name;
+            if (perLine)
+                lines.append(contents);
+            ++nameCount;
+        } while (search.findNext());
+        search.close();
+    }
+    if (!perLine)
+        lines.append(contents + QLatin1String("\n\r"));
+    lines.append(QString(111, QLatin1Char('-')));
+    return lines;
+}
+
+bool runFolderContents(RunHost &host, ContentsWindow &window)
+{
+    const int n = window.entryCount();
+    for (int i = 1; i < n; ++i) {
+        const QString text = window.entryText(i);
+        if (!namePart(text).isEmpty()) {
+            window.addLines(folderContentsLines(text, window.entryRawName(i), window.folderLabel(),
+                                                window.filter(), window.perLine(),
+                                                host.nameCount()));
+        }
+        if (host.stopState() != NotStopped) {
+            window.addLines(
+                {QString(), QStringLiteral("---  Benutzer/System hat Vorgang abgebrochen  ---")});
+            return true;
+        }
+        countUpdateAndYield(host);
+    }
+    return false;
+}
+
+} // namespace talvex

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "listing/RunControl.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <optional>
+
+namespace talvex {
+
+// What the tree walk reads from the window, afresh at every folder with a match.
+class TreeLineForm
+{
+public:
+    virtual ~TreeLineForm() = default;
+    virtual bool perLine() const = 0;         // one name per line, else one line per folder
+    virtual QString headingLabel() const = 0; // written in front of each folder's path
+};
+
+// The opening warning of a tree run.
+QString treeWarningText();
+// Asked when the window already holds more than 16000 lines and is not cleared anyway.
+std::optional<QString> manyLinesQuestion(int windowLineCount);
+// Shown when a run counted more than 60000 names, before they reach the window.
+std::optional<QString> manyNamesNotice(qint32 nameCount);
+// What the window shows while the walk runs.
+QStringList treeWaitNotice();
+// Added after the tree's lines; the last one tells who stopped the run.
+QStringList treeClosingLines(qint32 stopState);
+
+// The path a folder heading shows: the folder without its final "/", except
+// for the root (or a "/" after another one).
+QString treeHeadingPath(const QString &folder);
+
+// The walk of one folder tree call: the folder's matching files (folders
+// left out, hidden files included) under a heading in `treeLines`, then,
+// with `recurse`, every entry that is not hidden, depth first. Each visited
+// entry ends with a count update and a yield; a stop is seen before each
+// entry of a folder's descent. Names are read as bytes and shown decoded,
+// control characters as "?". A folder already on the current descent path
+// (a symbolic-link loop) is visited but not entered.
+void listFolderTree(RunHost &host, const TreeLineForm &form, QStringList &treeLines,
+                    const QByteArray &folder, const QString &mask, bool recurse);
+
+} // namespace talvex

@@ -1,0 +1,151 @@
+#include "platform/FolderRead.h"
+
+#include "platform/NameText.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talvex {
+
+namespace {
+
+// Iterative wildcard match: on a mismatch, let the last "*" take one more
+// character. Linear in practice, no recursion on long names.
+bool glob(const QList<uint> &mask, const QList<uint> &text)
+{
+    qsizetype m = 0, t = 0, starM = -1, starT = 0;
+    while (t < text.size()) {
+        if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && mask[m] == text[t]))) {
+            ++m;
+            ++t;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starM = m++;
+            starT = t;
+        } else if (starM >= 0) {
+            m = starM + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+quint32 attributesOf(int folderFd, const dirent64 *d)
+{
+    quint32 attributes = 0;
+    // "." and ".." begin with a dot but are the folder and its parent, not hidden entries.
+    if (d->d_name[0] == '.' && !isDotOrDotDot(d->d_name))
+        attributes |= AttrHidden;
+    unsigned char type = d->d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(folderFd, d->d_name, &st, 0) == 0)
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        else
+            type = DT_UNKNOWN; // a dangling link: listed as a name, never entered
+    }
+    if (type == DT_DIR)
+        attributes |= AttrDirectory;
+    else if (type == DT_REG)
+        attributes |= AttrArchive;
+    return attributes;
+}
+
+} // namespace
+
+NameMask::NameMask(const QString &mask)
+{
+    const QString folded = mask.toCaseFolded();
+    m_matchesAll = folded == QLatin1String("*") || folded == QLatin1String("*.*");
+    m_glob = folded.toUcs4();
+    if (folded.endsWith(QLatin1String(".*"))) {
+        m_withoutDotStar = folded.chopped(2).toUcs4();
+        m_hasDotStar = true;
+    }
+}
+
+bool NameMask::matches(const QString &name) const
+{
+    if (m_matchesAll)
+        return true;
+    const QList<uint> text = name.toCaseFolded().toUcs4();
+    return glob(m_glob, text) || (m_hasDotStar && glob(m_withoutDotStar, text));
+}
+
+bool isDotOrDotDot(const char *name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+bool FolderRead::read(int at, const char *path)
+{
+    close();
+    m_items.clear();
+    m_rawNames.clear();
+    const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    // Read straight from the kernel into one buffer for all folders: a
+    // folder is read whole before any other is opened.
+    alignas(dirent64) static thread_local char buffer[32768];
+    for (;;) {
+        const ssize_t size = ::getdents64(fd, buffer, sizeof buffer);
+        if (size <= 0)
+            break; // an error part-way leaves what was read, as a directory stream would
+        for (ssize_t at = 0; at < size;) {
+            const auto *d = reinterpret_cast<const dirent64 *>(buffer + at);
+            at += d->d_reclen;
+            const qsizetype offset = m_rawNames.size();
+            m_rawNames.append(d->d_name, qsizetype(strlen(d->d_name)) + 1);
+            QString decoded = QFile::decodeName(d->d_name);
+            QString shown = withoutControlCharacters(decoded);
+            const bool changed = shown.constData() != decoded.constData();
+            m_items.push_back({std::move(shown), attributesOf(fd, d), offset, changed});
+        }
+    }
+    const char *raw = m_rawNames.constData();
+    std::sort(m_items.begin(), m_items.end(), [raw](const FolderItem &a, const FolderItem &b) {
+        const bool aDots = isDotOrDotDot(raw + a.rawOffset);
+        const bool bDots = isDotOrDotDot(raw + b.rawOffset);
+        if (aDots != bDots)
+            return aDots;
+        const int byName = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+        if (byName != 0)
+            return byName < 0;
+        // Names that differ only in case: a stable order.
+        return strcmp(raw + a.rawOffset, raw + b.rawOffset) < 0;
+    });
+    return true;
+}
+
+void FolderRead::close()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool FolderRead::nameMatches(const FolderItem &item, const NameMask &mask) const
+{
+    if (mask.matchesAll())
+        return true;
+    return mask.matches(item.nameChanged ? QFile::decodeName(rawName(item)) : item.name);
+}
+
+} // namespace talvex

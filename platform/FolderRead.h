@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace talvex {
+
+// Attribute bits of a found entry. System and volume label are never set on
+// Linux; they exist so that attribute masks keep their meaning.
+enum Attribute : quint32 {
+    AttrReadOnly = 1, // the user may not write it
+    AttrHidden = 2,   // the name begins with "."
+    AttrSystem = 4,
+    AttrVolumeId = 8,
+    AttrDirectory = 16, // a folder, or a symbolic link to one
+    AttrArchive = 32,   // a regular file
+};
+
+// An entry is passed over when it carries one of these that the attribute mask lacks.
+inline bool passesAttributeMask(quint32 attributes, quint32 attributeMask)
+{
+    return !(attributes & (AttrHidden | AttrSystem | AttrVolumeId | AttrDirectory) &
+             ~attributeMask);
+}
+
+// A name mask as the folder search matches it: "*" any run, "?" one
+// character, letter case ignored, and a trailing ".*" also matches a name
+// without a dot ("*.*" matches every name). Folded once, so each name costs
+// one fold and one match.
+class NameMask
+{
+public:
+    explicit NameMask(const QString &mask);
+    bool matchesAll() const { return m_matchesAll; }
+    bool matches(const QString &name) const;
+
+private:
+    QList<uint> m_glob;
+    QList<uint> m_withoutDotStar;
+    bool m_hasDotStar = false;
+    bool m_matchesAll = false;
+};
+
+// One entry of a folder read whole.
+struct FolderItem
+{
+    QString name;           // for display: decoded, control characters shown as "?"
+    quint32 attributes = 0; // folder-search bits, without read-only
+    qsizetype rawOffset = 0;
+    bool nameChanged = false; // a control character was replaced
+
+    bool isDirectory() const { return attributes & AttrDirectory; }
+};
+
+// A folder read in one pass, its entries in the folder search's order: "."
+// and ".." first, then by name without regard to case. Both searches a
+// walk makes in one folder are served from one read. The folder stays open
+// until close(), so its subfolders can be opened relative to it: the kernel
+// then resolves one name instead of a whole path.
+class FolderRead
+{
+public:
+    FolderRead() = default;
+    ~FolderRead() { close(); }
+    FolderRead(const FolderRead &) = delete;
+    FolderRead &operator=(const FolderRead &) = delete;
+
+    // Opens and reads `path`, relative to the open folder `at` (AT_FDCWD: to
+    // the current folder, or an absolute path). False when it is no folder
+    // or cannot be read.
+    bool read(int at, const char *path);
+    // Gives the descriptor back early; the entries stay.
+    void close();
+
+    int fd() const { return m_fd; }
+    dev_t device() const { return m_device; }
+    ino_t inode() const { return m_inode; }
+    const std::vector<FolderItem> &items() const { return m_items; }
+    // NUL-terminated, the bytes the file system holds.
+    const char *rawName(const FolderItem &item) const
+    {
+        return m_rawNames.constData() + item.rawOffset;
+    }
+    // The item's name as the mask sees it: decoded, control characters kept.
+    bool nameMatches(const FolderItem &item, const NameMask &mask) const;
+
+private:
+    int m_fd = -1;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+    QByteArray m_rawNames;
+    std::vector<FolderItem> m_items;
+};
+
+bool isDotOrDotDot(const char *name);
+
+} // namespace talvex

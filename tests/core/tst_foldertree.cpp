@@ -1,0 +1,324 @@
+#include "listing/FolderTree.h"
+#include "support/FakeRunHost.h"
+#include "support/Fixture.h"
+
+#include <QTest>
+
+#include <sys/wait.h>
+
+using namespace talvex;
+
+namespace {
+
+// Each folder with a match: its path below the fixture's root, its names.
+using Folders = QList<QPair<QByteArray, QStringList>>;
+
+class Form : public TreeLineForm
+{
+public:
+    explicit Form(bool perLine) : m_perLine(perLine) {}
+    bool perLine() const override { return m_perLine; }
+    QString headingLabel() const override { return QStringLiteral("Ordnername=   "); }
+
+private:
+    bool m_perLine;
+};
+
+QString heading(const QByteArray &path)
+{
+    return QStringLiteral("Ordnername=    ") + QFile::decodeName(path) + QStringLiteral("  ##");
+}
+
+QStringList walk(FakeRunHost &host, const QByteArray &folder, const QString &mask,
+                 bool perLine = true)
+{
+    QStringList lines;
+    listFolderTree(host, Form(perLine), lines, folder, mask, true);
+    return lines;
+}
+
+// A folder with files, a hidden file, a hidden folder, an empty folder and
+// nested folders of which only the deepest holds a file.
+void makeMusic(const FolderFixture &fx)
+{
+    fx.file("b.mp3");
+    fx.file("A.txt");
+    fx.file(".cover.mp3");
+    fx.folder("Sub");
+    fx.file("Sub/x.MP3");
+    fx.folder("Sub/Deep");
+    fx.folder("Sub/Deep/Deeper");
+    fx.file("Sub/Deep/Deeper/y.mp3");
+    fx.folder(".versteckt");
+    fx.file(".versteckt/z.mp3");
+    fx.folder("Leer");
+}
+
+} // namespace
+
+class TestFolderTree : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void lineFormats_data();
+    void lineFormats();
+    void countUpdatesPerVisitedEntry();
+    void stopAtNextDescentTest_data();
+    void stopAtNextDescentTest();
+    void unreadableFolderAddsNothing();
+    void symbolicLinkLoopEnds();
+    void deepTree();
+    void namesThatAreNotText();
+    void headingPath_data();
+    void headingPath();
+    void thresholds_data();
+    void thresholds();
+    void fixedTexts();
+};
+
+void TestFolderTree::lineFormats_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("perLine");
+    QTest::addColumn<Folders>("folders");
+    QTest::addColumn<int>("count");
+
+    const Folders all{{"", {".cover.mp3", "A.txt", "b.mp3"}},
+                      {"/Sub", {"x.MP3"}},
+                      {"/Sub/Deep/Deeper", {"y.mp3"}}};
+    QTest::newRow("per line, every file, hidden ones too") << "*" << true << all << 5;
+    QTest::newRow("one line per folder") << "*" << false << all << 5;
+    QTest::newRow("mask ignores case") << "*.mp3" << true
+                                       << Folders{{"", {".cover.mp3", "b.mp3"}},
+                                                  {"/Sub", {"x.MP3"}},
+                                                  {"/Sub/Deep/Deeper", {"y.mp3"}}}
+                                       << 4;
+    QTest::newRow("nothing matches: no heading at all") << "*.jpg" << true << Folders{} << 0;
+    // The mask goes after the folder unchanged, so a "/" in it names a folder below.
+    QTest::newRow("mask naming a subfolder") << "Sub/*" << true << Folders{{"", {"x.MP3"}}} << 1;
+}
+
+void TestFolderTree::lineFormats()
+{
+    QFETCH(QString, mask);
+    QFETCH(bool, perLine);
+    QFETCH(Folders, folders);
+    QFETCH(int, count);
+    FolderFixture fx;
+    makeMusic(fx);
+
+    QStringList expected;
+    for (const auto &[folder, names] : folders) {
+        expected << QString() << heading(fx.root() + folder);
+        if (perLine)
+            expected << names;
+        else
+            expected << QStringLiteral("    DER INHALT =  ") + QStringLiteral(" , ") +
+                            names.join(QStringLiteral(" , "));
+    }
+    FakeRunHost host;
+    // A final "/" on the start folder changes nothing.
+    QCOMPARE(walk(host, fx.root() + '/', mask, perLine), expected);
+    QCOMPARE(host.count, count);
+}
+
+void TestFolderTree::countUpdatesPerVisitedEntry()
+{
+    FolderFixture fx;
+    fx.file("a.mp3");
+    fx.file(".hidden.mp3"); // listed, but not visited by the descent
+    fx.folder("Sub");
+    fx.file("Sub/b.mp3");
+    FakeRunHost host;
+    QStringList shownAtYield;
+    host.onYield = [&](int) { shownAtYield.append(host.captions.last()); };
+    walk(host, fx.root(), "*");
+    // a.mp3 visited; Sub's own file b.mp3 visited, then Sub done; then the start folder.
+    QCOMPARE(shownAtYield, (QStringList{"2", "3", "3", "3"}));
+    QCOMPARE(host.captions, shownAtYield);
+}
+
+void TestFolderTree::stopAtNextDescentTest_data()
+{
+    QTest::addColumn<int>("stopAtYield");
+    QTest::addColumn<int>("yields");
+    QTest::addColumn<int>("lineCount");
+    // Visits: a, b, c (yields 1-3), Sub with d (yield 4 for d, 5 for Sub), the start (6).
+    QTest::newRow("stop at the first file: the next entry is not visited") << 1 << 1 << 5;
+    QTest::newRow("stop inside the last folder's descent: the calls end normally") << 4 << 6 << 8;
+    QTest::newRow("stop at Sub's end: the start folder's call ends normally") << 5 << 6 << 8;
+    QTest::newRow("no stop") << 0 << 6 << 8;
+}
+
+void TestFolderTree::stopAtNextDescentTest()
+{
+    QFETCH(int, stopAtYield);
+    QFETCH(int, yields);
+    QFETCH(int, lineCount);
+    FolderFixture fx;
+    fx.file("a.mp3");
+    fx.file("b.mp3");
+    fx.file("c.mp3");
+    fx.folder("Sub");
+    fx.file("Sub/d.mp3");
+    FakeRunHost host;
+    host.onYield = [&](int n) {
+        if (n == stopAtYield)
+            host.stop = StoppedByUser;
+    };
+    QCOMPARE(walk(host, fx.root(), "*").size(), lineCount);
+    QCOMPARE(host.yields, yields);
+    QCOMPARE(host.captions.size(), yields);
+}
+
+void TestFolderTree::unreadableFolderAddsNothing()
+{
+    FolderFixture fx;
+    fx.folder("locked");
+    fx.file("locked/secret.mp3");
+    fx.file("open.mp3");
+    QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
+    QVERIFY(::chmod(fx.path("locked").constData(), 0000) == 0);
+    // Root reads every folder, so the walk runs as an ordinary user in a child.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        FakeRunHost host;
+        const QStringList lines = walk(host, fx.root(), "*");
+        const bool ok = lines == QStringList{QString(), heading(fx.root()), "open.mp3"} &&
+                        host.yields == 3; // open.mp3, locked, the start folder
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(::chmod(fx.path("locked").constData(), 0755) == 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void TestFolderTree::symbolicLinkLoopEnds()
+{
+    FolderFixture fx;
+    fx.folder("Baum");
+    fx.folder("Baum/A");
+    fx.file("Baum/A/a.mp3");
+    fx.link("Baum/A/zurück", ".."); // a loop back to the start folder
+    fx.link("Baum/A/selbst", ".");  // a loop onto itself
+    fx.folder("Anderswo");
+    fx.file("Anderswo/o.mp3");
+    fx.link("Baum/woanders", "../Anderswo"); // a folder elsewhere: followed
+    FakeRunHost host;
+    const QStringList lines = walk(host, fx.path("Baum"), "*");
+    QCOMPARE(lines, (QStringList{QString(), heading(fx.path("Baum/A")), "a.mp3", QString(),
+                                 heading(fx.path("Baum/woanders")), "o.mp3"}));
+    QCOMPARE(host.count, 2);
+}
+
+void TestFolderTree::deepTree()
+{
+    // Deeper than the walk keeps folders open: the lowest ones are opened by their path.
+    FolderFixture fx;
+    QByteArray path;
+    for (int depth = 0; depth < 200; ++depth) {
+        path += depth ? "/d" : "d";
+        fx.folder(path);
+    }
+    fx.file(path + "/tief.mp3");
+    FakeRunHost host;
+    QCOMPARE(walk(host, fx.root(), "*"),
+             (QStringList{QString(), heading(fx.path(path)), "tief.mp3"}));
+    QCOMPARE(host.yields, 202); // the file, 200 folders, the start folder
+}
+
+void TestFolderTree::namesThatAreNotText()
+{
+    FolderFixture fx;
+    fx.folder("K\xf6ln"); // Latin-1, not valid UTF-8
+    fx.file("K\xf6ln/\xe4.mp3");
+    fx.folder("K\xf6ln/Unter");
+    fx.file("K\xf6ln/Unter/u.mp3");
+    fx.folder("neue\nZeile");
+    fx.file("neue\nZeile/zwei\nZeilen.mp3");
+    FakeRunHost host;
+    const QString replacement(QChar(0xfffd));
+    const QString root = QFile::decodeName(fx.root());
+    const auto headingOf = [](const QString &path) {
+        return QStringLiteral("Ordnername=    ") + path + QStringLiteral("  ##");
+    };
+    QCOMPARE(
+        walk(host, fx.root(), "*"),
+        (QStringList{QString(), headingOf(root + "/K" + replacement + "ln"), replacement + ".mp3",
+                     QString(), headingOf(root + "/K" + replacement + "ln/Unter"), "u.mp3",
+                     QString(), headingOf(root + "/neue?Zeile"), "zwei?Zeilen.mp3"}));
+    QCOMPARE(host.count, 3);
+}
+
+void TestFolderTree::headingPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("final slash goes") << "/home/musik/"
+                                      << "/home/musik";
+    QTest::newRow("the root keeps it") << "/"
+                                       << "/";
+    QTest::newRow("after another slash it stays") << "/home//"
+                                                  << "/home//";
+    QTest::newRow("a colon is a plain character") << "/mnt/D:/"
+                                                  << "/mnt/D:";
+    QTest::newRow("the current folder") << ""
+                                        << "";
+}
+
+void TestFolderTree::headingPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, shown);
+    QCOMPARE(treeHeadingPath(folder), shown);
+}
+
+void TestFolderTree::thresholds_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("asksAboutLines");
+    QTest::addColumn<bool>("noticesNames");
+    QTest::newRow("16000") << 16000 << false << false;
+    QTest::newRow("16001") << 16001 << true << false;
+    QTest::newRow("60000") << 60000 << true << false;
+    QTest::newRow("60001") << 60001 << true << true;
+}
+
+void TestFolderTree::thresholds()
+{
+    QFETCH(int, value);
+    QFETCH(bool, asksAboutLines);
+    QFETCH(bool, noticesNames);
+    QCOMPARE(manyLinesQuestion(value).has_value(), asksAboutLines);
+    QCOMPARE(manyNamesNotice(value).has_value(), noticesNames);
+}
+
+void TestFolderTree::fixedTexts()
+{
+    QCOMPARE(*manyLinesQuestion(16001),
+             QStringLiteral("Achtung Sie haben noch\r\n16001\r\nZeilen im Fenster. \r\n\r\n"
+                            "Soll ich den Fensterinhalt besser  löschen."));
+    QCOMPARE(*manyNamesNotice(60001),
+             QStringLiteral("Achtung es wurden 60001 Namen eingelesen\r\ndie Anzeige kann sich "
+                            "je nach Rechnerleistung\r\nbis zu 1 Minute verzögern.\r\n\r\n"
+                            "Klicken Sie auf          OK "));
+    const QStringList notice = treeWaitNotice();
+    QCOMPARE(notice.size(), 13);
+    QCOMPARE(notice.first(), QStringLiteral("     - LESE -     BITTE WARTEN "));
+    QCOMPARE(notice.mid(1, 10), QStringList(10, QStringLiteral(" ")));
+    QCOMPARE(notice.at(11), QStringLiteral("       KLICKEN SIE AUF DAS GRÜNE FELD "));
+    QCOMPARE(notice.at(12), QStringLiteral(" FALLS SIE DEN VORGANG ABBRECHEN WOLLEN "));
+    QCOMPARE(treeClosingLines(NotStopped), QStringList{QString()});
+    QCOMPARE(treeClosingLines(StoppedByUser),
+             (QStringList{QString(), "---  Benutzer hat Vorgang abgebrochen  ---"}));
+    QCOMPARE(treeClosingLines(StoppedByWatchdog),
+             (QStringList{QString(), "---  Programmkontrolle hat Vorgang abgebrochen  ---"}));
+}
+
+QTEST_GUILESS_MAIN(TestFolderTree)
+#include "tst_foldertree.moc"

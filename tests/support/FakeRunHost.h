@@ -1,0 +1,29 @@
+#pragma once
+
+#include "listing/RunControl.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// A run host without a window: it keeps every count caption and hands each
+// yield to the test, which may stop the run there as a click or a tick would.
+class FakeRunHost : public talvex::RunHost
+{
+public:
+    qint32 &stopState() override { return stop; }
+    qint32 &nameCount() override { return count; }
+    void showCount(const QString &text) override { captions.append(text); }
+    void yield() override
+    {
+        ++yields;
+        if (onYield)
+            onYield(yields);
+    }
+
+    qint32 stop = 0;
+    qint32 count = 0;
+    QStringList captions;
+    int yields = 0;
+    std::function<void(int yieldNumber)> onYield;
+};
