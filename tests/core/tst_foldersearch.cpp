@@ -1,9 +1,8 @@
 #include "platform/FolderSearch.h"
+#include "support/AsOrdinaryUser.h"
 #include "support/Fixture.h"
 
 #include <QTest>
-
-#include <sys/wait.h>
 
 using namespace talvex;
 
@@ -151,19 +150,12 @@ void TestFolderSearch::unreadableFolder()
     fx.file("locked/secret.txt");
     QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
     QVERIFY(::chmod(fx.path("locked").constData(), 0000) == 0);
-    // Root reads every folder, so the search runs as an ordinary user in a child.
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
+    const bool ok = asOrdinaryUser([&] {
         FolderSearch search;
-        _exit(search.findFirst(fx.path("locked/*"), 63) ? 1 : 0);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
+        return !search.findFirst(fx.path("locked/*"), 63);
+    });
     QVERIFY(::chmod(fx.path("locked").constData(), 0755) == 0);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(ok);
 }
 
 void TestFolderSearch::namesKeptRaw()

@@ -1,10 +1,9 @@
 #include "listing/FolderTree.h"
+#include "support/AsOrdinaryUser.h"
 #include "support/FakeRunHost.h"
 #include "support/Fixture.h"
 
 #include <QTest>
-
-#include <sys/wait.h>
 
 using namespace talvex;
 
@@ -180,22 +179,14 @@ void TestFolderTree::unreadableFolderAddsNothing()
     fx.file("open.mp3");
     QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
     QVERIFY(::chmod(fx.path("locked").constData(), 0000) == 0);
-    // Root reads every folder, so the walk runs as an ordinary user in a child.
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(2);
+    const bool ok = asOrdinaryUser([&] {
         FakeRunHost host;
         const QStringList lines = walk(host, fx.root(), "*");
-        const bool ok = lines == QStringList{QString(), heading(fx.root()), "open.mp3"} &&
-                        host.yields == 3; // open.mp3, locked, the start folder
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
+        return lines == QStringList{QString(), heading(fx.root()), "open.mp3"} &&
+               host.yields == 3; // open.mp3, locked, the start folder
+    });
     QVERIFY(::chmod(fx.path("locked").constData(), 0755) == 0);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(ok);
 }
 
 void TestFolderTree::symbolicLinkLoopEnds()

@@ -4,6 +4,7 @@
 #include "platform/CurrentFolder.h"
 #include "platform/Desktop.h"
 #include "support/Fixture.h"
+#include "support/ModalDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,16 +60,7 @@ QUrl fileUrl(const QByteArray &path)
 // Answers the open-file dialog as soon as it is up.
 void whenFileDialogShows(std::function<void(QFileDialog *)> answer)
 {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(dialog);
-    });
-    poll->start(10);
+    whenModalDialogShows<QFileDialog>(std::move(answer));
 }
 
 // Picks files by typing their full paths into the dialog's name line, quoted.

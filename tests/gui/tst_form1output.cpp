@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "output/FontDialog.h"
 #include "output/SelectionCheck.h"
+#include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
@@ -36,16 +37,7 @@ void select(QPlainTextEdit *memo, int start, int end)
 // Answers our font dialog as soon as it is up.
 void whenFontDialogShows(std::function<void(talvex::FontDialog *)> answer)
 {
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto *dialog = qobject_cast<talvex::FontDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        answer(dialog);
-    });
-    poll->start(10);
+    whenModalDialogShows<talvex::FontDialog>(std::move(answer));
 }
 
 } // namespace
