@@ -24,11 +24,6 @@ int WordSessionOpen = 0;
 
 TForm1 *Form1 = nullptr;
 
-namespace {
-const QColor kRunning(0, 255, 64);
-const QColor kStopped(255, 0, 0);
-} // namespace
-
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -116,7 +111,7 @@ void TForm1::yield()
 
 void TForm1::Button1Click()
 {
-    setStopLabelColour(kRunning);
+    setStopLabelColour(StopLabelRunning);
     StopState = talvex::NotStopped;
     if (CheckBox2->isChecked())
         Memo1->clear();
@@ -146,7 +141,7 @@ void TForm1::Button13Click()
 
 void TForm1::Label4Click()
 {
-    setStopLabelColour(kStopped);
+    setStopLabelColour(StopLabelStopped);
     talvex::alertSound();
     StopState = talvex::StoppedByUser;
 }

@@ -2,6 +2,7 @@
 
 #include "listing/RunControl.h"
 
+#include <QColor>
 #include <QWidget>
 
 class ClickLabel;
@@ -27,6 +28,10 @@ extern qint32 NameCount;      // names counted by the walking run now under way,
 extern QString LastCountText; // the count display's text at the previous watchdog tick
 extern int WordSessionOpen;   // 1 while the program has a word-processor session of its own
 extern qint32 MemoMouseY;     // the mouse's last Y over the text window, in its own coordinates
+
+// The stop label's colours: green from a run's start, red once it is stopped.
+inline const QColor StopLabelRunning{0, 255, 64};
+inline const QColor StopLabelStopped{255, 0, 0};
 
 // The main window. Controls keep their design names; each handler is one
 // method named after its control and event.

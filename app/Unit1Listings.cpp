@@ -22,9 +22,6 @@ using talvex::messageDlg;
 
 namespace {
 
-const QColor kRunning(0, 255, 64);
-const QColor kStopped(255, 0, 0);
-
 class ContentsFromForm : public talvex::ContentsWindow
 {
 public:
@@ -101,7 +98,7 @@ void TForm1::Button11Click()
     }
     NameCount = 0;
     StopState = talvex::NotStopped;
-    setStopLabelColour(kRunning);
+    setStopLabelColour(StopLabelRunning);
     if (CheckBox2->isChecked())
         Memo1->clear();
     talvex::addLines(Memo1, talvex::contentsHeaderLines());
@@ -140,7 +137,7 @@ void TForm1::Button12Click()
     }
 
     OwnTreeLines run(TreeLines);
-    setStopLabelColour(kRunning);
+    setStopLabelColour(StopLabelRunning);
     NameCount = 0;
     StopState = talvex::NotStopped;
     LastCountText.clear();
@@ -158,7 +155,7 @@ void TForm1::Button12Click()
     Timer1->stop();
     if (CheckBox3->isChecked())
         Button6->click();
-    setStopLabelColour(kStopped);
+    setStopLabelColour(StopLabelStopped);
     if (const auto notice = talvex::manyNamesNotice(NameCount))
         messageDlg(*notice, DialogKind::Information, DialogButtons::Ok);
 
