@@ -6,10 +6,12 @@
 
 namespace talvex {
 
+// The line and paragraph separators are no control characters, but the text
+// window breaks the line at them just the same.
 static bool isControl(QChar c)
 {
     const char16_t u = c.unicode();
-    return u < 0x20 || (u >= 0x7f && u <= 0x9f);
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
 }
 
 QString withoutControlCharacters(QString text)

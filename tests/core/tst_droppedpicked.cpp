@@ -97,6 +97,11 @@ void TestDroppedPicked::droppedItemLine_data()
         << "/srv/a\\b:c";
     QTest::newRow("newline shows as ?") << QByteArray("/tmp/zwei\nzeilen") << "zwei?zeilen"
                                         << "/tmp/zwei?zeilen";
+    QTest::newRow("line and paragraph separators show as ?") << QByteArray("/tmp/a\xe2\x80\xa8"
+                                                                           "b\xe2\x80\xa9"
+                                                                           "c")
+                                                             << "a?b?c"
+                                                             << "/tmp/a?b?c";
     QTest::newRow("not UTF-8") << QByteArray("/tmp/K\xf6ln") << QString::fromUtf8("K\uFFFDln")
                                << QString::fromUtf8("/tmp/K\uFFFDln");
 }
