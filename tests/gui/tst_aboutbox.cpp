@@ -9,9 +9,11 @@
 #include "listing/FolderTree.h"
 #include "listing/PickedFiles.h"
 #include "listing/RunControl.h"
+#include "platform/Desktop.h"
 #include "support/Fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -149,6 +151,7 @@ private Q_SLOTS:
     void controls();
     void infoShowsOneWindowWithoutBlocking();
     void closeHidesAndInfoShowsItAgain();
+    void staysAboveTheMainWindowAfterItsRestacking();
     void enterCloses();
     void programEndsWithTheMainWindow();
     void hoverHighlight();
@@ -387,6 +390,23 @@ void TestAboutBox::closeHidesAndInfoShowsItAgain()
     m_form->Button8->click();
     QVERIFY(QTest::qWaitForWindowExposed(m_box));
     QCOMPARE(AboutBox, box.data());
+}
+
+// Switching "always on top" off and on shows the main window anew; the
+// information window must still belong to it, or the main window covers it.
+void TestAboutBox::staysAboveTheMainWindowAfterItsRestacking()
+{
+    talvex::setPauseForTesting([](int) {});
+    const auto realPause = qScopeGuard([] { talvex::setPauseForTesting({}); });
+    m_form->Button8->click();
+    QVERIFY(QTest::qWaitForWindowExposed(m_box));
+    m_form->CheckBox4->click();
+    m_form->CheckBox4->click();
+    QVERIFY(m_form->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->Button8->click();
+    QVERIFY(QTest::qWaitForWindowExposed(m_box));
+    QCOMPARE(m_box->windowHandle()->transientParent(), m_form->windowHandle());
 }
 
 void TestAboutBox::enterCloses()
