@@ -404,8 +404,8 @@ void TestAboutBox::staysAboveTheMainWindowAfterItsRestacking()
     m_form->CheckBox4->click();
     QVERIFY(m_form->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->Button8->click();
-    QVERIFY(QTest::qWaitForWindowExposed(m_box));
+    // Still shown: only "X" hides it.
+    QVERIFY(m_box->isVisible());
     QCOMPARE(m_box->windowHandle()->transientParent(), m_form->windowHandle());
 }
 
