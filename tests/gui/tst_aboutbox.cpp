@@ -1,17 +1,26 @@
+#include "app/MemoLines.h"
 #include "app/Unit1.h"
 #include "info/AboutWidgets.h"
 #include "info/BuildSettings.h"
 #include "info/HelpLaunch.h"
 #include "info/JpegPicture.h"
 #include "info/Unit2.h"
+#include "listing/FolderContents.h"
+#include "listing/FolderTree.h"
+#include "listing/PickedFiles.h"
+#include "listing/RunControl.h"
+#include "platform/Desktop.h"
+#include "support/Fixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -19,6 +28,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -47,6 +57,70 @@ void write(const QString &path, const QByteArray &data)
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(data);
 }
+
+// The help page's examples as a browser shows them: a line break right after
+// <pre> or right before </pre> is not part of the text.
+QList<QStringList> pageExamples()
+{
+    QFile file(QStringLiteral(TALVEX_HELP_PAGE));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString page = QString::fromUtf8(file.readAll());
+    static const QRegularExpression pre(QStringLiteral("<pre>(.*?)</pre>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    QList<QStringList> examples;
+    for (auto it = pre.globalMatch(page); it.hasNext();) {
+        QString text = it.next().captured(1);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        if (text.startsWith(QLatin1Char('\n')))
+            text.remove(0, 1);
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        examples.append(text.split(QLatin1Char('\n')));
+    }
+    return examples;
+}
+
+// The page shortens long lines with " …": such a line stands for any longer
+// line that begins with what stands before it.
+bool shows(const QStringList &example, const QStringList &lines)
+{
+    if (example.size() != lines.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &shown = example[i];
+        const QString start = shown.chopped(qMin<qsizetype>(2, shown.size()));
+        if (shown.endsWith(QStringLiteral(" …")) ? !lines[i].startsWith(start) : shown != lines[i])
+            return false;
+    }
+    return true;
+}
+
+class QuietRun : public talvex::RunHost
+{
+public:
+    qint32 &stopState() override { return m_stopState; }
+    qint32 &nameCount() override { return m_nameCount; }
+    void showCount(const QString &) override {}
+    void yield() override {}
+
+private:
+    qint32 m_stopState = 0;
+    qint32 m_nameCount = 0;
+};
+
+class TreeForm : public talvex::TreeLineForm
+{
+public:
+    explicit TreeForm(bool perLine) : m_perLine(perLine) {}
+    bool perLine() const override { return m_perLine; }
+    QString headingLabel() const override { return QStringLiteral("Ordnername=   "); }
+
+private:
+    bool m_perLine;
+};
 
 } // namespace
 
@@ -77,6 +151,7 @@ private Q_SLOTS:
     void controls();
     void infoShowsOneWindowWithoutBlocking();
     void closeHidesAndInfoShowsItAgain();
+    void staysAboveTheMainWindowAfterItsRestacking();
     void enterCloses();
     void programEndsWithTheMainWindow();
     void hoverHighlight();
@@ -88,6 +163,8 @@ private Q_SLOTS:
     void helpPagePath_data();
     void helpPagePath();
     void helpButton();
+    void helpPageExamples_data();
+    void helpPageExamples();
 
 private:
     QWidget *control(const QString &name) const;
@@ -315,6 +392,23 @@ void TestAboutBox::closeHidesAndInfoShowsItAgain()
     QCOMPARE(AboutBox, box.data());
 }
 
+// Switching "always on top" off and on shows the main window anew; the
+// information window must still belong to it, or the main window covers it.
+void TestAboutBox::staysAboveTheMainWindowAfterItsRestacking()
+{
+    talvex::setPauseForTesting([](int) {});
+    const auto realPause = qScopeGuard([] { talvex::setPauseForTesting({}); });
+    m_form->Button8->click();
+    QVERIFY(QTest::qWaitForWindowExposed(m_box));
+    m_form->CheckBox4->click();
+    m_form->CheckBox4->click();
+    QVERIFY(m_form->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    // Still shown: only "X" hides it.
+    QVERIFY(m_box->isVisible());
+    QCOMPARE(m_box->windowHandle()->transientParent(), m_form->windowHandle());
+}
+
 void TestAboutBox::enterCloses()
 {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -512,6 +606,65 @@ void TestAboutBox::helpButton()
     write(page, "<html></html>");
     m_form->Button9->click();
     QCOMPARE(m_recorder.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+}
+
+// Each listing example of the help page is what the text window shows for
+// the same folders: the lines of the program's own listings.
+void TestAboutBox::helpPageExamples_data()
+{
+    QTest::addColumn<QStringList>("lines");
+
+    FolderFixture contents;
+    contents.folder("Jazz");
+    contents.folder("Jazz/Live");
+    contents.file("Jazz/a.mp3");
+    for (bool perLine : {true, false}) {
+        qint32 count = 0;
+        QStringList lines = talvex::folderContentsLines(
+            QStringLiteral("Jazz"), contents.path("Jazz"), QStringLiteral("Ordnername=   "),
+            QStringLiteral("*"), perLine, count);
+        if (perLine)
+            lines = talvex::contentsHeaderLines() + lines;
+        QTest::addRow("folder contents, per line %d", perLine) << lines;
+    }
+
+    FolderFixture tree;
+    for (const char *folder : {"Musik", "Musik/Jazz", "Musik/Pop", "Musik/Pop/1999"})
+        tree.folder(folder);
+    for (const char *file : {"Musik/intro.mp3", "Musik/Jazz/a.mp3", "Musik/Jazz/b.mp3",
+                             "Musik/Pop/1999/c.mp3", "Musik/Pop/notes.txt"})
+        tree.file(file);
+    for (bool perLine : {true, false}) {
+        QuietRun run;
+        QStringList lines;
+        talvex::listFolderTree(run, TreeForm(perLine), lines, tree.path("Musik"),
+                               QStringLiteral("*.mp3"), true);
+        lines += talvex::treeClosingLines(talvex::NotStopped);
+        lines.replaceInStrings(QString::fromUtf8(tree.path("Musik")),
+                               QStringLiteral("/home/anna/Musik"));
+        QTest::addRow("folder tree, per line %d", perLine) << lines;
+    }
+
+    const QStringList picked = {QStringLiteral("/home/anna/a.txt"),
+                                QStringLiteral("/home/anna/b.txt")};
+    for (bool perLine : {true, false})
+        QTest::addRow("picked files, per line %d", perLine)
+            << talvex::pickedFileLines(picked, perLine);
+}
+
+void TestAboutBox::helpPageExamples()
+{
+    QFETCH(QStringList, lines);
+    QPlainTextEdit memo;
+    talvex::addLines(&memo, lines);
+    const QStringList shown = memo.toPlainText().split(QLatin1Char('\n'));
+
+    const QList<QStringList> examples = pageExamples();
+    QVERIFY(!examples.isEmpty());
+    const bool found =
+        std::any_of(examples.begin(), examples.end(),
+                    [&](const QStringList &example) { return shows(example, shown); });
+    QVERIFY2(found, qPrintable(QStringLiteral("no example shows:\n") + shown.join('\n')));
 }
 
 QTEST_MAIN(TestAboutBox)
