@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -72,6 +74,27 @@ void pickFiles(QFileDialog *dialog, const QByteArrayList &paths)
     dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(quoted.join(' '));
     // QFileDialog hides accept(); the dialog's own one runs through the base.
     static_cast<QDialog *>(dialog)->accept();
+}
+
+// The names the dialog lists in its folder, once it has read at least the
+// expected number of them (the folder is read in the background).
+QStringList listedFiles(QFileDialog *dialog, int expected)
+{
+    const auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    const auto *model = dialog->findChild<QFileSystemModel *>();
+    QStringList names;
+    // A short list after the wait fails the comparison that follows.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            names.clear();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row)
+                names.append(model->fileName(model->index(row, 0, root)));
+            return names.size() >= expected;
+        },
+        5000));
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -181,27 +204,45 @@ void TestForm1Input::pickSuspendsStacking()
 
 void TestForm1Input::pickDialogSettings_data()
 {
+    QTest::addColumn<QString>("previousMask");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("filters");
-    QTest::newRow("mask") << "*.txt" << QStringList{"*.txt"};
-    QTest::newRow("no mask") << "" << QStringList{};
+    QTest::addColumn<QStringList>("listed");
+    const QStringList all = {"a.txt", "b.txt", "c.mp3"};
+    QTest::newRow("mask") << ""
+                          << "*.txt" << QStringList{"*.txt"} << QStringList{"a.txt", "b.txt"};
+    QTest::newRow("mask in other case") << ""
+                                        << "*.MP3" << QStringList{"*.MP3"} << QStringList{"c.mp3"};
+    QTest::newRow("no mask") << ""
+                             << "" << QStringList{} << all;
+    QTest::newRow("no mask after a mask") << "*.mp3"
+                                          << "" << QStringList{} << all;
 }
 
 void TestForm1Input::pickDialogSettings()
 {
+    QFETCH(QString, previousMask);
     QFETCH(QString, mask);
     QFETCH(QStringList, filters);
+    QFETCH(QStringList, listed);
     TForm1 &f = *m_form;
+    if (!previousMask.isEmpty()) {
+        f.ComboBox1->setCurrentText(previousMask);
+        whenFileDialogShows([](QFileDialog *dialog) { dialog->reject(); });
+        f.Button10Click();
+    }
     f.ComboBox1->setCurrentText(mask);
     QString title;
     QStringList nameFilters;
     QString initialName;
+    QStringList shown;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     whenFileDialogShows([&](QFileDialog *dialog) {
         title = dialog->windowTitle();
         nameFilters = dialog->nameFilters();
         initialName = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
         mode = dialog->fileMode();
+        shown = listedFiles(dialog, listed.size());
         dialog->reject();
     });
     f.Button10Click();
@@ -212,6 +253,7 @@ void TestForm1Input::pickDialogSettings()
         QVERIFY(nameFilters.isEmpty() || nameFilters == QStringList{"*"});
     QCOMPARE(initialName, mask);
     QCOMPARE(mode, QFileDialog::ExistingFiles);
+    QCOMPARE(shown, listed);
 }
 
 void TestForm1Input::pickedNames_data()
