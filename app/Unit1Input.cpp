@@ -40,9 +40,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
     const bool fileDrag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
                           event->type() == QEvent::Drop;
-    if (fileDrag && acceptDrops()) {
+    if (fileDrag) {
         auto *drag = static_cast<QDropEvent *>(event);
         if (drag->mimeData()->hasUrls()) {
+            // Once the close sequence has switched drops off, files must not
+            // land in an edit line as text either.
+            if (!acceptDrops()) {
+                drag->ignore();
+                return true;
+            }
             drag->acceptProposedAction();
             if (event->type() == QEvent::Drop)
                 WMDropFiles(drag->mimeData());

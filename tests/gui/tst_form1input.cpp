@@ -118,13 +118,14 @@ private Q_SLOTS:
     void dropFormFollowsLastMouseOverTextWindow_data();
     void dropFormFollowsLastMouseOverTextWindow();
     void dropOnControlThatTakesDropsOfItsOwn();
+    void noDropsAfterTheCloseSequence();
     void droppedItems_data();
     void droppedItems();
     void mouseMoveOverTextWindow();
 
 private:
     // Drags the URLs in over the given points of the window and drops them at the last.
-    void dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points);
+    void dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points, bool taken = true);
     QPoint memoPoint(int y) const { return m_form->Memo1->mapTo(m_form.get(), QPoint(40, y)); }
 
     std::unique_ptr<FolderFixture> m_fx;
@@ -287,7 +288,7 @@ void TestForm1Input::pickedNames()
     QCOMPARE(f.Memo1->textCursor().hasSelection(), selectAfter);
 }
 
-void TestForm1Input::dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points)
+void TestForm1Input::dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points, bool taken)
 {
     QMimeData mime;
     mime.setUrls(urls);
@@ -301,15 +302,15 @@ void TestForm1Input::dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &p
     QWindow *window = m_form->windowHandle();
     QDragEnterEvent enter(points.first(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &enter);
-    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.isAccepted(), taken);
     for (const QPoint &point : points) {
         QDragMoveEvent move(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &move);
-        QVERIFY(move.isAccepted());
+        QCOMPARE(move.isAccepted(), taken);
     }
     QDropEvent drop(points.last(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
-    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.isAccepted(), taken);
 }
 
 void TestForm1Input::dropAtStartGivesNames()
@@ -363,6 +364,19 @@ void TestForm1Input::dropOnControlThatTakesDropsOfItsOwn()
     dragAndDrop({fileUrl(m_fx->path("Musik/b.txt"))},
                 {memoPoint(250), f.ComboBox1->mapTo(&f, f.ComboBox1->rect().center())});
     QCOMPARE(f.Memo1->toPlainText(), QFile::decodeName(m_fx->path("Musik/b.txt")));
+    QCOMPARE(f.ComboBox1->currentText(), filterBefore);
+}
+
+void TestForm1Input::noDropsAfterTheCloseSequence()
+{
+    TForm1 &f = *m_form;
+    const QString filterBefore = f.ComboBox1->currentText();
+    // A log-off that is called off after its query leaves the window running.
+    QVERIFY(f.SessionEndQuery());
+    const QList<QUrl> urls = {fileUrl(m_fx->path("Musik/b.txt"))};
+    dragAndDrop(urls, {memoPoint(250)}, false);
+    dragAndDrop(urls, {f.ComboBox1->mapTo(&f, f.ComboBox1->rect().center())}, false);
+    QVERIFY(f.Memo1->toPlainText().isEmpty());
     QCOMPARE(f.ComboBox1->currentText(), filterBefore);
 }
 
