@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -39,9 +40,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
     const bool fileDrag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
                           event->type() == QEvent::Drop;
-    if (fileDrag && acceptDrops()) {
+    if (fileDrag) {
         auto *drag = static_cast<QDropEvent *>(event);
         if (drag->mimeData()->hasUrls()) {
+            // Once the close sequence has switched drops off, files must not
+            // land in an edit line as text either.
+            if (!acceptDrops()) {
+                drag->ignore();
+                return true;
+            }
             drag->acceptProposedAction();
             if (event->type() == QEvent::Drop)
                 WMDropFiles(drag->mimeData());
@@ -110,11 +117,18 @@ void TForm1::Button10Click()
     }
 
     const QString mask = ComboBox1->currentText();
-    if (mask.isEmpty())
+    if (mask.isEmpty()) {
+        // An empty filter list leaves the last run's filter in force and an
+        // empty name is not taken, so the dialog is put back as first built:
+        // every file listed, no filter offered, no name.
+        OpenDialog1->setNameFilter(QStringLiteral("*"));
         OpenDialog1->setNameFilters({});
-    else
+        if (auto *nameEdit = OpenDialog1->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            nameEdit->clear();
+    } else {
         OpenDialog1->setNameFilter(mask);
-    OpenDialog1->selectFile(mask);
+        OpenDialog1->selectFile(mask);
+    }
     OpenDialog1->setWindowTitle(QStringLiteral("Bitte Dateinamen auswählen "));
 
     if (OpenDialog1->exec() == QDialog::Accepted) {

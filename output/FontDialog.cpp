@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@ FontDialog::FontDialog(QWidget *parent) : QDialog(parent)
     m_fontChoice->setWindowFlags(Qt::Widget);
     m_fontChoice->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     m_fontChoice->setSizeGripEnabled(false);
+    m_fontChoice->installEventFilter(this);
 
     auto *colourLabel = new QLabel(QStringLiteral("Farbe:"), this);
     m_colourButton = new QPushButton(this);
@@ -61,6 +63,22 @@ bool FontDialog::execute()
         return false;
     setFontAndColour(m_fontChoice->currentFont(), m_shownColour);
     return true;
+}
+
+bool FontDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The embedded font choice is a dialog of its own: Escape would close it
+    // alone and leave this one empty, also when shown again, and Enter would
+    // find no button there. Both keys belong to this dialog.
+    if (watched == m_fontChoice && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Cancel) || key->key() == Qt::Key_Return ||
+            key->key() == Qt::Key_Enter) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FontDialog::showColour(const QColor &colour)

@@ -31,6 +31,9 @@ public:
     QColor shownColour() const { return m_shownColour; }
     void showColour(const QColor &colour);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void pickColour();
 

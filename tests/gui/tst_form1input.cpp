@@ -9,7 +9,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +76,27 @@ void pickFiles(QFileDialog *dialog, const QByteArrayList &paths)
     static_cast<QDialog *>(dialog)->accept();
 }
 
+// The names the dialog lists in its folder, once it has read at least the
+// expected number of them (the folder is read in the background).
+QStringList listedFiles(QFileDialog *dialog, int expected)
+{
+    const auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    const auto *model = dialog->findChild<QFileSystemModel *>();
+    QStringList names;
+    // A short list after the wait fails the comparison that follows.
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            names.clear();
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < model->rowCount(root); ++row)
+                names.append(model->fileName(model->index(row, 0, root)));
+            return names.size() >= expected;
+        },
+        5000));
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 class TestForm1Input : public QObject
@@ -95,13 +118,14 @@ private Q_SLOTS:
     void dropFormFollowsLastMouseOverTextWindow_data();
     void dropFormFollowsLastMouseOverTextWindow();
     void dropOnControlThatTakesDropsOfItsOwn();
+    void noDropsAfterTheCloseSequence();
     void droppedItems_data();
     void droppedItems();
     void mouseMoveOverTextWindow();
 
 private:
     // Drags the URLs in over the given points of the window and drops them at the last.
-    void dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points);
+    void dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points, bool taken = true);
     QPoint memoPoint(int y) const { return m_form->Memo1->mapTo(m_form.get(), QPoint(40, y)); }
 
     std::unique_ptr<FolderFixture> m_fx;
@@ -181,27 +205,45 @@ void TestForm1Input::pickSuspendsStacking()
 
 void TestForm1Input::pickDialogSettings_data()
 {
+    QTest::addColumn<QString>("previousMask");
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("filters");
-    QTest::newRow("mask") << "*.txt" << QStringList{"*.txt"};
-    QTest::newRow("no mask") << "" << QStringList{};
+    QTest::addColumn<QStringList>("listed");
+    const QStringList all = {"a.txt", "b.txt", "c.mp3"};
+    QTest::newRow("mask") << ""
+                          << "*.txt" << QStringList{"*.txt"} << QStringList{"a.txt", "b.txt"};
+    QTest::newRow("mask in other case") << ""
+                                        << "*.MP3" << QStringList{"*.MP3"} << QStringList{"c.mp3"};
+    QTest::newRow("no mask") << ""
+                             << "" << QStringList{} << all;
+    QTest::newRow("no mask after a mask") << "*.mp3"
+                                          << "" << QStringList{} << all;
 }
 
 void TestForm1Input::pickDialogSettings()
 {
+    QFETCH(QString, previousMask);
     QFETCH(QString, mask);
     QFETCH(QStringList, filters);
+    QFETCH(QStringList, listed);
     TForm1 &f = *m_form;
+    if (!previousMask.isEmpty()) {
+        f.ComboBox1->setCurrentText(previousMask);
+        whenFileDialogShows([](QFileDialog *dialog) { dialog->reject(); });
+        f.Button10Click();
+    }
     f.ComboBox1->setCurrentText(mask);
     QString title;
     QStringList nameFilters;
     QString initialName;
+    QStringList shown;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     whenFileDialogShows([&](QFileDialog *dialog) {
         title = dialog->windowTitle();
         nameFilters = dialog->nameFilters();
         initialName = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
         mode = dialog->fileMode();
+        shown = listedFiles(dialog, listed.size());
         dialog->reject();
     });
     f.Button10Click();
@@ -212,6 +254,7 @@ void TestForm1Input::pickDialogSettings()
         QVERIFY(nameFilters.isEmpty() || nameFilters == QStringList{"*"});
     QCOMPARE(initialName, mask);
     QCOMPARE(mode, QFileDialog::ExistingFiles);
+    QCOMPARE(shown, listed);
 }
 
 void TestForm1Input::pickedNames_data()
@@ -245,7 +288,7 @@ void TestForm1Input::pickedNames()
     QCOMPARE(f.Memo1->textCursor().hasSelection(), selectAfter);
 }
 
-void TestForm1Input::dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points)
+void TestForm1Input::dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points, bool taken)
 {
     QMimeData mime;
     mime.setUrls(urls);
@@ -259,15 +302,15 @@ void TestForm1Input::dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &p
     QWindow *window = m_form->windowHandle();
     QDragEnterEvent enter(points.first(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &enter);
-    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.isAccepted(), taken);
     for (const QPoint &point : points) {
         QDragMoveEvent move(point, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &move);
-        QVERIFY(move.isAccepted());
+        QCOMPARE(move.isAccepted(), taken);
     }
     QDropEvent drop(points.last(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
-    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.isAccepted(), taken);
 }
 
 void TestForm1Input::dropAtStartGivesNames()
@@ -321,6 +364,19 @@ void TestForm1Input::dropOnControlThatTakesDropsOfItsOwn()
     dragAndDrop({fileUrl(m_fx->path("Musik/b.txt"))},
                 {memoPoint(250), f.ComboBox1->mapTo(&f, f.ComboBox1->rect().center())});
     QCOMPARE(f.Memo1->toPlainText(), QFile::decodeName(m_fx->path("Musik/b.txt")));
+    QCOMPARE(f.ComboBox1->currentText(), filterBefore);
+}
+
+void TestForm1Input::noDropsAfterTheCloseSequence()
+{
+    TForm1 &f = *m_form;
+    const QString filterBefore = f.ComboBox1->currentText();
+    // A log-off that is called off after its query leaves the window running.
+    QVERIFY(f.SessionEndQuery());
+    const QList<QUrl> urls = {fileUrl(m_fx->path("Musik/b.txt"))};
+    dragAndDrop(urls, {memoPoint(250)}, false);
+    dragAndDrop(urls, {f.ComboBox1->mapTo(&f, f.ComboBox1->rect().center())}, false);
+    QVERIFY(f.Memo1->toPlainText().isEmpty());
     QCOMPARE(f.ComboBox1->currentText(), filterBefore);
 }
 

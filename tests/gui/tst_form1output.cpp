@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFontDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void clipboardCommand();
     void clipboardKeepsTextWithoutClear();
     void fontAcceptedThenCancelled();
+    void fontDialogKeys_data();
+    void fontDialogKeys();
     void formatNoticeOnUserChangesOnly();
 
 private:
@@ -219,6 +222,57 @@ void TestForm1Output::fontAcceptedThenCancelled()
     QCOMPARE(f.Memo1->font(), memoFont);
     QCOMPARE(f.Memo1->palette().color(QPalette::Text), red);
     QCOMPARE(f.FontDialog1->font(), memoFont);
+}
+
+void TestForm1Output::fontDialogKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("inSizeField");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Enter in the size field accepts") << int(Qt::Key_Return) << true << true;
+    QTest::newRow("Escape in a list cancels") << int(Qt::Key_Escape) << false << false;
+    QTest::newRow("Escape in the size field cancels") << int(Qt::Key_Escape) << true << false;
+}
+
+void TestForm1Output::fontDialogKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, inSizeField);
+    QFETCH(bool, accepted);
+    TForm1 &f = *m_form;
+    const QFont before = f.Memo1->font();
+    QFont chosen;
+    bool leftOpen = false;
+    whenFontDialogShows([&](talvex::FontDialog *dialog) {
+        dialog->fontChoice()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+        chosen = dialog->fontChoice()->currentFont();
+        // Pressed where the user chooses: in the font choice's own lists or
+        // in its one field that takes typing, the size.
+        QWidget *target = dialog->fontChoice()->focusWidget();
+        if (inSizeField) {
+            for (QLineEdit *field : dialog->fontChoice()->findChildren<QLineEdit *>()) {
+                if (!field->isReadOnly())
+                    target = field;
+            }
+            target->setFocus();
+        }
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(key));
+        leftOpen = dialog->isVisible();
+        if (leftOpen)
+            dialog->reject();
+    });
+    f.Button7->click();
+    QVERIFY(!leftOpen);
+    QCOMPARE(f.Memo1->font(), accepted ? chosen : before);
+
+    bool choiceShown = false;
+    whenFontDialogShows([&](talvex::FontDialog *dialog) {
+        choiceShown = dialog->fontChoice()->isVisible();
+        dialog->reject();
+    });
+    f.Button7->click();
+    QVERIFY(choiceShown);
 }
 
 void TestForm1Output::formatNoticeOnUserChangesOnly()
