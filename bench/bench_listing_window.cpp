@@ -124,7 +124,9 @@ int main(int argc, char **argv)
     bench::timeFind(root);
     std::vector<double> findMs, runMs, walkMs;
     int lines = 0;
-    for (int i = 0; i < 3; ++i) {
+    // Five rounds: on a shared machine single rounds stray by a factor of 1.5.
+    const int rounds = 5;
+    for (int i = 0; i < rounds; ++i) {
         findMs.push_back(bench::timeFind(root));
         const Run run = treeRun(form, dialogs, root);
         runMs.push_back(run.clickToPaintedMs);
@@ -133,7 +135,7 @@ int main(int argc, char **argv)
     }
     const double find = bench::median(findMs), run = bench::median(runMs);
     std::printf("lines in the window %d\n", lines);
-    std::printf("find -type f               median %8.1f ms (of 3)\n", find);
+    std::printf("find -type f               median %8.1f ms (of %d)\n", find, rounds);
     std::printf("P2 click to painted window median %8.1f ms = %.2f x find (goal: at most 5 x)\n",
                 run, run / find);
     std::printf("   of it click to walk's end  median %8.1f ms = %.2f x find\n",
