@@ -37,14 +37,8 @@ double median(std::vector<double> values)
 int main(int argc, char *argv[])
 {
     XvfbServer xvfb;
-    std::string display;
-    std::string error;
-    if (!xvfb.start("/tmp/bench_clipboard-xvfb.log", &display, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!xvfb.startForThisProcess("/tmp/bench_clipboard-xvfb.log"))
         return 1;
-    }
-    qputenv("DISPLAY", QByteArray::fromStdString(display));
-    qputenv("QT_QPA_PLATFORM", "xcb");
     TalvexApplication application(argc, argv);
 
     TForm1 form;

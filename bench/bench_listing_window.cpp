@@ -101,13 +101,8 @@ bool makeTree(QTemporaryDir &dir, const bench::TreeShape &shape)
 int main(int argc, char **argv)
 {
     XvfbServer xvfb;
-    std::string display, error;
-    if (!xvfb.start("/tmp/bench_listing_window-xvfb.log", &display, &error)) {
-        std::printf("no X server: %s\n", error.c_str());
+    if (!xvfb.startForThisProcess("/tmp/bench_listing_window-xvfb.log"))
         return 1;
-    }
-    qputenv("DISPLAY", display.c_str());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     TalvexApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Talvex"));
     QApplication::setStyle(QStringLiteral("Fusion"));

@@ -136,14 +136,8 @@ void TestForm1X11::stackingKeepsThePlace()
 int main(int argc, char *argv[])
 {
     XvfbServer xvfb;
-    std::string display;
-    std::string error;
-    if (!xvfb.start(TALVEX_XVFB_LOG, &display, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (!xvfb.startForThisProcess(TALVEX_XVFB_LOG))
         return 1;
-    }
-    qputenv("DISPLAY", QByteArray::fromStdString(display));
-    qputenv("QT_QPA_PLATFORM", "xcb");
     TalvexApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Talvex"));
     TestForm1X11 test;

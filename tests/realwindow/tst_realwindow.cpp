@@ -141,14 +141,8 @@ int main(int argc, char **argv)
 {
     // Declared first so it is torn down last, after every X client here has disconnected.
     XvfbServer xvfb;
-    std::string display;
-    std::string error;
-    if (!xvfb.start(std::string(TALVEX_SHOT_DIR) + "/xvfb.log", &display, &error)) {
-        std::fprintf(stderr, "FAIL!  : cannot start Xvfb: %s\n", error.c_str());
+    if (!xvfb.startForThisProcess(std::string(TALVEX_SHOT_DIR) + "/xvfb.log"))
         return 1;
-    }
-    qputenv("DISPLAY", QByteArray::fromStdString(display));
-    qputenv("QT_QPA_PLATFORM", "xcb");
 
     QGuiApplication app(argc, argv);
     RealWindowTest test;

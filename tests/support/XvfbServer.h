@@ -3,6 +3,7 @@
 // A private Xvfb for tests and benchmarks that need a real X server.
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -78,6 +79,20 @@ public:
             return false;
         }
         *display = ":" + number;
+        return true;
+    }
+
+    // Starts the server and points this process's Qt at it; says why on stderr when it cannot.
+    bool startForThisProcess(const std::string &logPath)
+    {
+        std::string display;
+        std::string error;
+        if (!start(logPath, &display, &error)) {
+            std::fprintf(stderr, "FAIL!  : cannot start Xvfb: %s\n", error.c_str());
+            return false;
+        }
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         return true;
     }
 
