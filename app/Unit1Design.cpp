@@ -4,6 +4,7 @@
 
 #include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
+#include "platform/DesignStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,22 +16,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace talvex;
+
 namespace {
-
-const QColor clYellow(255, 255, 0);
-const QColor clBlack(0, 0, 0);
-const QColor clLime(0, 255, 0);
-const QColor clNavy(0, 0, 128);
-const QColor clMaroon(128, 0, 0);
-
-QFont pixelFont(int pixels, bool bold = false, bool italic = false)
-{
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
 
 template <typename Widget> Widget *place(Widget *widget, int left, int top, int width, int height)
 {

@@ -4,26 +4,15 @@
 #include "info/AboutWidgets.h"
 #include "info/BuildSettings.h"
 #include "info/JpegPicture.h"
+#include "platform/DesignStyle.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
 
+using namespace talvex;
+
 namespace {
-
-const QColor clBlue(0, 0, 255);
-const QColor clSilver(192, 192, 192);
-const QColor clGray(128, 128, 128);
-const QColor clYellow(255, 255, 0);
-const QColor clWhite(255, 255, 255);
-
-QFont pixelFont(int pixels, bool bold = false, const QString &family = QString())
-{
-    QFont font(family.isEmpty() ? QStringLiteral("MS Sans Serif") : family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QLabel *label(QWidget *parent, const QString &text, QRect geometry, const QFont &font,
               const QColor &colour = QColor())
@@ -89,7 +78,7 @@ void TAboutBox::createControls()
     ProgramIcon->setGeometry(0, 4, 353, 161);
     ProgramIcon->setPicture(storedPicture());
 
-    QFont productFont = pixelFont(16, true, QStringLiteral("Arial"));
+    QFont productFont = pixelFont(16, true, false, QStringLiteral("Arial"));
     productFont.setItalic(true);
     ProductName = label(Panel1, QStringLiteral("Talvex"), {96, 12, 222, 18}, productFont, clGray);
     Version =
