@@ -6,11 +6,6 @@
 
 namespace talvex {
 
-void addLine(QPlainTextEdit *memo, const QString &line)
-{
-    memo->appendPlainText(line);
-}
-
 void addLines(QPlainTextEdit *memo, const QStringList &lines)
 {
     if (lines.isEmpty())

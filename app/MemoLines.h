@@ -7,9 +7,6 @@ class QPlainTextEdit;
 // Adding lines at the end of the text window, as every listing does.
 namespace talvex {
 
-// One line after whatever the window holds; an empty window takes it as its first line.
-void addLine(QPlainTextEdit *memo, const QString &line);
-
 // Many lines in one step: one document change and one repaint, however many lines.
 void addLines(QPlainTextEdit *memo, const QStringList &lines);
 
