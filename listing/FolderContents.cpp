@@ -21,17 +21,22 @@ QStringList contentsHeaderLines()
             QString(12, QLatin1Char(' ')) + QString(64, QLatin1Char('-')), QString()};
 }
 
+QString contentsTextStart()
+{
+    return QStringLiteral("    DER INHALT =  ");
+}
+
 QStringList folderContentsLines(const QString &entryText, const QByteArray &rawName,
                                 const QString &folderLabel, const QString &filter, bool perLine,
                                 qint32 &nameCount)
 {
     QStringList lines{folderLabel + namePart(entryText) + QLatin1String(" /")};
-    QString contents = QStringLiteral("    DER INHALT =  ");
+    QString contents = contentsTextStart();
     FolderSearch search;
     if (search.findFirst(rawName + '/' + nativeName(filter), kEverything)) {
         do {
             const FoundEntry &e = search.entry();
-            if (e.rawName == "." || e.rawName == "..")
+            if (isDotOrDotDot(e.rawName.constData()))
                 continue;
             contents += QLatin1String(" , ");
             if (perLine)

@@ -31,6 +31,10 @@ QString noFilterText();
 
 QStringList contentsHeaderLines();
 
+// The start of a folder's names in the one-line form; the tree listing's
+// one-line form begins the same way.
+QString contentsTextStart();
+
 // The lines of one folder-list entry: heading, names found by the filter in
 // the folder of that name below the current folder, separator. Raises
 // `nameCount` once per name.

@@ -1,5 +1,7 @@
 #include "listing/FolderTree.h"
 
+#include "listing/FolderContents.h"
+
 #include "platform/FolderRead.h"
 #include "platform/FolderSearch.h"
 #include "platform/NameText.h"
@@ -127,7 +129,7 @@ private:
                        QLatin1String("  ##"));
         const bool perLine = m_form.perLine();
         if (!perLine)
-            folderLine = QStringLiteral("    DER INHALT =  ");
+            folderLine = contentsTextStart();
         return perLine;
     }
 
