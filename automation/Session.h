@@ -1,0 +1,24 @@
+#pragma once
+
+#include "automation/Automation.h"
+
+namespace talvex::automation {
+
+class Backend;
+
+// Creates the application object for a program id, e.g. "word.application".
+// Its members, and those of every object reached through it, run on the one
+// session thread; the calling thread waits for each, still serving paint,
+// timers and clipboard requests but no user input, and gets Error when the
+// call fails or does not end in time. Throws Error.
+ObjectRef createObject(const QString &programId);
+
+// Tests put a backend in place of the plugin for a program id; nullptr
+// restores the plugin. The backend is not owned.
+void setBackendForTesting(const QString &programId, Backend *backend);
+
+// Ends the session thread after every object has been released; run at
+// process end. Bounded: a session stuck in a call is left behind.
+void shutdownSession();
+
+} // namespace talvex::automation
