@@ -17,6 +17,9 @@ ObjectRef createObject(const QString &programId);
 // restores the plugin. The backend is not owned.
 void setBackendForTesting(const QString &programId, Backend *backend);
 
+// Shorter bounds for creation and for every other call, in milliseconds.
+void setDeadlinesForTesting(int createMs, int callMs);
+
 // Ends the session thread after every object has been released; run at
 // process end. Bounded: a session stuck in a call is left behind.
 void shutdownSession();

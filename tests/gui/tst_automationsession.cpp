@@ -1,0 +1,179 @@
+#include "automation/Backend.h"
+#include "automation/Session.h"
+
+#include <QApplication>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+using namespace talvex::automation;
+
+namespace {
+
+// Remembers the thread of every creation, member access and release; a
+// member named "Hang" waits until the test lets it go.
+class ThreadRecordingBackend : public Backend
+{
+public:
+    QList<QThread *> threads;
+    QSemaphore letGo;
+
+    class Thing : public Object
+    {
+    public:
+        explicit Thing(ThreadRecordingBackend &backend) : m_backend(backend) {}
+        ~Thing() override { m_backend.threads << QThread::currentThread(); }
+
+        Value invoke(InvokeKind kind, const QString &member, const Arguments &arguments) override
+        {
+            m_backend.threads << QThread::currentThread();
+            if (isMember(member, QLatin1String("Child")))
+                return Value(ObjectRef(std::make_shared<Thing>(m_backend)));
+            if (isMember(member, QLatin1String("Echo")) && kind == InvokeKind::Call)
+                return arguments.isEmpty() ? Value() : arguments.first().value;
+            if (isMember(member, QLatin1String("Hang"))) {
+                m_backend.letGo.acquire();
+                return 1;
+            }
+            if (isMember(member, QLatin1String("Throw")))
+                throw std::runtime_error("kaputt");
+            throw Error(QStringLiteral("Unbekannter Name: ") + member);
+        }
+
+    private:
+        ThreadRecordingBackend &m_backend;
+    };
+
+    ObjectRef createApplication(const QString &, BackendHost &) override
+    {
+        threads << QThread::currentThread();
+        return std::make_shared<Thing>(*this);
+    }
+};
+
+} // namespace
+
+class TestAutomationSession : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void everyCallRunsOnOneOtherThread();
+    void membersAndValues();
+    void errorsCarryTheirText_data();
+    void errorsCarryTheirText();
+    void hungCallEndsInErrorWhileTimersRun();
+    void unknownProgramId();
+
+private:
+    ThreadRecordingBackend m_backend;
+};
+
+void TestAutomationSession::init()
+{
+    m_backend.threads.clear();
+    setBackendForTesting(QStringLiteral("test.application"), &m_backend);
+    setDeadlinesForTesting(5000, 5000);
+}
+
+void TestAutomationSession::cleanup()
+{
+    setBackendForTesting(QStringLiteral("test.application"), nullptr);
+}
+
+void TestAutomationSession::everyCallRunsOnOneOtherThread()
+{
+    {
+        const Value application = createObject(QStringLiteral("Test.Application"));
+        application.get(QStringLiteral("child")).call(QStringLiteral("ECHO"), {3});
+    }
+    // Releases are posted; one more round trip waits for them.
+    createObject(QStringLiteral("test.application"));
+    QTRY_COMPARE(m_backend.threads.size(), 7);
+    QThread *session = m_backend.threads.first();
+    QVERIFY(session != QThread::currentThread());
+    for (QThread *thread : m_backend.threads)
+        QCOMPARE(thread, session);
+}
+
+void TestAutomationSession::membersAndValues()
+{
+    const Value application = createObject(QStringLiteral("test.application"));
+    QCOMPARE(application.call(QStringLiteral("Echo"), {7}).toInt(), 7);
+    QCOMPARE(application.call(QStringLiteral("Echo"), {Value(true)}).toBool(), true);
+    QCOMPARE(application.call(QStringLiteral("Echo"), {named(QStringLiteral("Text"), "ä\r\n")})
+                 .toString(),
+             QStringLiteral("ä\r\n"));
+    QCOMPARE(application.call(QStringLiteral("Echo")).type(), Value::Type::Empty);
+    QVERIFY_THROWS_EXCEPTION(Error, application.call(QStringLiteral("Echo"), {7}).toString());
+    QVERIFY_THROWS_EXCEPTION(Error, Value(3).get(QStringLiteral("Child")));
+    QVERIFY_THROWS_EXCEPTION(Error, Value().get(QStringLiteral("Child")));
+}
+
+void TestAutomationSession::errorsCarryTheirText_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("automation error") << "Nichts"
+                                      << "Unbekannter Name: Nichts";
+    QTest::newRow("other exception") << "Throw"
+                                     << "kaputt";
+}
+
+void TestAutomationSession::errorsCarryTheirText()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, text);
+    const Value application = createObject(QStringLiteral("test.application"));
+    try {
+        application.get(member);
+        QFAIL("no error");
+    } catch (const Error &error) {
+        QCOMPARE(error.text(), text);
+    }
+    // The session goes on after an error.
+    QCOMPARE(application.call(QStringLiteral("Echo"), {1}).toInt(), 1);
+}
+
+void TestAutomationSession::hungCallEndsInErrorWhileTimersRun()
+{
+    setDeadlinesForTesting(5000, 300);
+    const Value application = createObject(QStringLiteral("test.application"));
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    timer.start(20);
+    QVERIFY_THROWS_EXCEPTION(Error, application.get(QStringLiteral("Hang")));
+    QVERIFY(ticks > 0);
+    m_backend.letGo.release();
+    // Once the stuck call has come back, the session answers again.
+    setDeadlinesForTesting(5000, 5000);
+    QCOMPARE(application.call(QStringLiteral("Echo"), {2}).toInt(), 2);
+}
+
+void TestAutomationSession::unknownProgramId()
+{
+    try {
+        createObject(QStringLiteral("nicht.vorhanden"));
+        QFAIL("no error");
+    } catch (const Error &error) {
+        QVERIFY(error.text().contains(QStringLiteral("nicht.vorhanden")));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    TestAutomationSession test;
+    const int result = QTest::qExec(&test, argc, argv);
+    shutdownSession();
+    return result;
+}
+
+#include "tst_automationsession.moc"
