@@ -21,6 +21,7 @@ qint32 StopState = talvex::NotStopped;
 qint32 NameCount = 0;
 QString LastCountText;
 int WordSessionOpen = 0;
+talvex::automation::Value WordApp;
 
 TForm1 *Form1 = nullptr;
 
@@ -61,6 +62,8 @@ void TForm1::connectHandlers()
     connect(Label4, &ClickLabel::clicked, this, &TForm1::Label4Click);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
     // Only a change by the user shows the format notice; a change from code must not.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation/Automation.h"
 #include "listing/RunControl.h"
 
 #include <QColor>
@@ -27,6 +28,9 @@ extern qint32 StopState;      // 0 none, 1 stopped by the user, 2 by the watchdo
 extern qint32 NameCount;      // names counted by the walking run now under way, or the last one
 extern QString LastCountText; // the count display's text at the previous watchdog tick
 extern int WordSessionOpen;   // 1 while the program has a word-processor session of its own
+// The word processor's application object; kept when the word processor is
+// found gone, replaced by the next start, released at process end.
+extern talvex::automation::Value WordApp;
 extern qint32 MemoMouseY;     // the mouse's last Y over the text window, in its own coordinates
 
 // The stop label's colours: green from a run's start, red once it is stopped.
@@ -99,6 +103,8 @@ public:
     void Memo1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
 
     void Button3Click();
+    void Button4Click();
+    void Button5Click();
     void Button7Click();
     void CheckBox1Click();
 

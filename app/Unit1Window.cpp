@@ -115,7 +115,7 @@ void TForm1::FormCloseQuery(bool &CanClose)
 {
     setAcceptDrops(false);
     if (WordSessionOpen == 1)
-        talvex::closeTimeWordStep();
+        talvex::closeTimeWordStep(WordApp);
     CanClose = true;
 }
 

@@ -1,5 +1,6 @@
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
+#include "automation/Session.h"
 #include "info/Unit2.h"
 
 #include <QFont>
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     const int exitCode = application.exec();
 
     LastCountText.clear();
+    WordApp = {};
+    talvex::automation::shutdownSession();
     AboutBox = nullptr;
     Form1 = nullptr;
     return exitCode;

@@ -75,7 +75,10 @@ public:
     Value value;
 };
 
-inline Argument named(const QString &name, const Value &value) { return Argument(name, value); }
+inline Argument named(const QString &name, const Value &value)
+{
+    return Argument(name, value);
+}
 
 enum class InvokeKind { Get, Put, Call };
 

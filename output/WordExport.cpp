@@ -1,10 +1,128 @@
 #include "output/WordExport.h"
 
+#include "automation/Session.h"
+#include "platform/MessageDialogs.h"
+
+#include <QApplication>
+#include <QLocale>
+
 namespace talvex {
 
-void closeTimeWordStep()
+using automation::named;
+
+namespace {
+
+// The word processor's constants.
+constexpr int wdPaneNone = 0;
+constexpr int wdNormalView = 1;
+constexpr int wdOutlineView = 2;
+constexpr int wdPrintView = 3;
+constexpr int wdSeekMainDocument = 0;
+constexpr int wdSeekCurrentPageHeader = 9;
+constexpr int wdStory = 6;
+
+} // namespace
+
+void setDefaultScreenCursor()
 {
-    // No session can be opened yet, so there is nothing to bring back.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+bool startWordSession(automation::Value &wordApp, int &sessionOpen)
+{
+    try {
+        wordApp = automation::createObject(QStringLiteral("word.application"));
+        sessionOpen = 1;
+        wordApp.get(QStringLiteral("Documents")).call(QStringLiteral("Add"));
+    } catch (const automation::Error &) {
+        setDefaultScreenCursor();
+        messageDlg(QStringLiteral("-- Kann WinWord nicht öffnen --\r\n haben Sie WinWord "
+                                  "installiert ? \r\n benutzen Sie die >Zwischenablage> "),
+                   DialogKind::Plain, DialogButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+QString wordHeaderDateText(const QDate &date)
+{
+    return QStringLiteral(" Systemdatum = ") +
+           QLocale::system().toString(date, QLocale::ShortFormat);
+}
+
+void prepareWordDocument(const automation::Value &wordApp)
+{
+    const auto activeWindow = [&wordApp] { return wordApp.get(QStringLiteral("ActiveWindow")); };
+    const auto paneView = [&activeWindow] {
+        return activeWindow().get(QStringLiteral("ActivePane")).get(QStringLiteral("View"));
+    };
+
+    if (activeWindow().get(QStringLiteral("View")).get(QStringLiteral("SplitSpecial")).toInt() !=
+        wdPaneNone)
+        activeWindow().call(QStringLiteral("Panes"), {2}).call(QStringLiteral("Close"));
+
+    if (paneView().get(QStringLiteral("Type")).toInt() == wdNormalView)
+        paneView().set(QStringLiteral("Type"), wdPrintView);
+    else if (paneView().get(QStringLiteral("Type")).toInt() == wdOutlineView)
+        paneView().set(QStringLiteral("Type"), wdPrintView);
+
+    paneView().set(QStringLiteral("SeekView"), wdSeekCurrentPageHeader);
+    wordApp.get(QStringLiteral("Selection"))
+        .call(QStringLiteral("TypeText"),
+              {named(QStringLiteral("Text"), wordHeaderDateText(QDate::currentDate()))});
+    wordApp.get(QStringLiteral("Selection"))
+        .call(QStringLiteral("TypeText"), {named(QStringLiteral("Text"), "   Talvex ")});
+    paneView().set(QStringLiteral("SeekView"), wdSeekMainDocument);
+    wordApp.get(QStringLiteral("Selection"))
+        .get(QStringLiteral("Font"))
+        .set(QStringLiteral("Size"), 10);
+    wordApp.get(QStringLiteral("Selection")).call(QStringLiteral("MoveDown"));
+}
+
+bool wordStillAnswers(const automation::Value &wordApp)
+{
+    try {
+        wordApp.get(QStringLiteral("Visible"));
+    } catch (const automation::Error &) {
+        messageDlg(QStringLiteral("Word wurde vermutlich beendet.\r\n\r\nDie Funktion wird "
+                                  "abgebrochen.\r\nWen Sie wiederholen wird ein\r\nneues "
+                                  "Word-Dokument geöffnet.\r\n\r\n"),
+                   DialogKind::Error, DialogButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void pasteAtWordDocumentEnd(const automation::Value &wordApp)
+{
+    const auto selection = [&wordApp] { return wordApp.get(QStringLiteral("Selection")); };
+    selection().call(QStringLiteral("EndKey"), {wdStory});
+    selection().call(QStringLiteral("MoveDown"));
+    selection().call(QStringLiteral("paste"));
+    selection().call(QStringLiteral("EndKey"), {wdStory});
+    selection().call(QStringLiteral("TypeParagraph"));
+}
+
+QString toggleWordVisibility(const automation::Value &wordApp)
+{
+    if (wordApp.get(QStringLiteral("Visible")).toBool()) {
+        wordApp.set(QStringLiteral("Visible"), false);
+        return QStringLiteral("Word zeigen");
+    }
+    wordApp.set(QStringLiteral("Visible"), true);
+    return QStringLiteral("Word verstecken");
+}
+
+void closeTimeWordStep(const automation::Value &wordApp)
+{
+    try {
+        if (!wordApp.get(QStringLiteral("Visible")).toBool())
+            wordApp.set(QStringLiteral("Visible"), true);
+    } catch (const automation::Error &) {
+        messageDlg(QStringLiteral("Hallo\r\n\r\nSie haben möglicherweise Word \r\nschon beendet !"),
+                   DialogKind::Warning, DialogButtons::Ok);
+    }
 }
 
 } // namespace talvex

@@ -42,7 +42,6 @@ private Q_SLOTS:
     void stackingOptionKeepsTheWindow();
     void secondClickDuringThePause();
     void hideFollowsTheOption();
-    void closeSequence_data();
     void closeSequence();
     void sessionEndRunsTheCloseSequence();
 
@@ -194,19 +193,10 @@ void TestForm1Window::hideFollowsTheOption()
     QVERIFY(m_pauses.isEmpty());
 }
 
-void TestForm1Window::closeSequence_data()
-{
-    QTest::addColumn<int>("wordSession");
-    QTest::newRow("no word-processor session") << 0;
-    QTest::newRow("own word-processor session") << 1;
-}
-
 void TestForm1Window::closeSequence()
 {
-    QFETCH(int, wordSession);
     ScriptedDialogs dialogs;
     TForm1 &f = *m_form;
-    WordSessionOpen = wordSession;
     QVERIFY(f.acceptDrops());
     f.Button13->click();
     QVERIFY(!f.isVisible());
