@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -255,20 +256,14 @@ QList<Backend *> &loadedBackends()
     return backends;
 }
 
-QStringList pluginCandidates()
-{
-    const QString programDir = QCoreApplication::applicationDirPath();
-    return {programDir + QStringLiteral("/" TALVEX_PLUGIN_INSTALL_DIR "/talvex-writer.so"),
-            QStringLiteral(TALVEX_PLUGIN_BUILD_DIR "/talvex-writer.so")};
-}
-
 Backend *writerBackend()
 {
     static Backend *backend = nullptr;
     if (backend)
         return backend;
     QString failures;
-    for (const QString &candidate : pluginCandidates()) {
+    for (const QString &candidate :
+         writerPluginSearchPaths(QCoreApplication::applicationDirPath())) {
         if (!QFile::exists(candidate))
             continue;
         QLibrary plugin(candidate);
@@ -298,6 +293,13 @@ Backend *backendFor(const QString &programId)
 }
 
 } // namespace
+
+QStringList writerPluginSearchPaths(const QString &programDir)
+{
+    return {QDir::cleanPath(programDir +
+                            QStringLiteral("/" TALVEX_PLUGIN_INSTALL_DIR "/talvex-writer.so")),
+            QStringLiteral(TALVEX_PLUGIN_BUILD_DIR "/talvex-writer.so")};
+}
 
 ObjectRef createObject(const QString &programId)
 {

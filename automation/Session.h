@@ -2,6 +2,8 @@
 
 #include "automation/Automation.h"
 
+#include <QStringList>
+
 namespace talvex::automation {
 
 class Backend;
@@ -12,6 +14,10 @@ class Backend;
 // timers and clipboard requests but no user input, and gets Error when the
 // call fails or does not end in time. Throws Error.
 ObjectRef createObject(const QString &programId);
+
+// Where the word processor's plugin is looked for, in this order: beside an
+// installed program, then in the build tree.
+QStringList writerPluginSearchPaths(const QString &programDir);
 
 // Tests put a backend in place of the plugin for a program id; nullptr
 // restores the plugin. The backend is not owned.

@@ -1,0 +1,132 @@
+#include "app/TalvexApplication.h"
+#include "app/Unit1.h"
+#include "automation/Session.h"
+#include "support/OfficeDocument.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QClipboard>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using talvex::DialogKind;
+
+namespace {
+
+const QString kWordGone =
+    QStringLiteral("Word wurde vermutlich beendet.\r\n\r\nDie Funktion wird abgebrochen.\r\nWen "
+                   "Sie wiederholen wird ein\r\nneues Word-Dokument geöffnet.\r\n\r\n");
+
+QString expectedHeader()
+{
+    return QStringLiteral(" Systemdatum = ") +
+           QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat) +
+           QStringLiteral("   Talvex ");
+}
+
+} // namespace
+
+// The export through the main window into a real office, started headless
+// with a profile of its own and ended by the test.
+class TestOfficeExport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void twoExportsThenOfficeGoneThenNewDocument();
+
+private:
+    void exportText(const QString &text);
+    void checkDocument(const QStringList &paragraphs);
+
+    QTemporaryDir m_home;
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+};
+
+void TestOfficeExport::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    // The office keeps its profile under HOME; without a display it runs headless.
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                             "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        qunsetenv(name);
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestOfficeExport::cleanupTestCase()
+{
+    m_form.reset();
+    WordApp = {};
+    talvex::automation::shutdownSession();
+    QVERIFY(killOffices(m_home.path()));
+    QVERIFY(officeProcesses(m_home.path()).isEmpty());
+}
+
+void TestOfficeExport::exportText(const QString &text)
+{
+    m_form->Memo1->setPlainText(text);
+    m_form->Memo1->selectAll();
+    QTest::mouseClick(m_form->Button4, Qt::LeftButton);
+}
+
+void TestOfficeExport::checkDocument(const QStringList &paragraphs)
+{
+    WriterContent content;
+    QString error;
+    QVERIFY2(readWriterDocument(m_home.path(), &content, &error), qPrintable(error));
+    QCOMPARE(content.header, expectedHeader());
+    QCOMPARE(content.paragraphs, paragraphs);
+    for (double height : content.charHeights)
+        QCOMPARE(height, 10.0);
+}
+
+void TestOfficeExport::twoExportsThenOfficeGoneThenNewDocument()
+{
+    TForm1 &f = *m_form;
+    exportText(QStringLiteral("Erster Text"));
+    QCOMPARE(m_dialogs->shown.size(), 0);
+    QCOMPARE(WordSessionOpen, 1);
+    QVERIFY(f.Button5->isVisible());
+    QVERIFY(f.Memo1->toPlainText().isEmpty());
+
+    exportText(QStringLiteral("Zweiter Text\nmit zwei Zeilen"));
+    QCOMPARE(m_dialogs->shown.size(), 0);
+    checkDocument({QStringLiteral("Erster Text"), QStringLiteral("Zweiter Text"),
+                   QStringLiteral("mit zwei Zeilen"), QString()});
+
+    QVERIFY(killOffices(m_home.path()));
+    exportText(QStringLiteral("Dritter Text"));
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->shown.first().kind, DialogKind::Error);
+    QCOMPARE(m_dialogs->shown.first().text, kWordGone);
+    QCOMPARE(WordSessionOpen, 0);
+    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Dritter Text"));
+
+    f.Memo1->selectAll();
+    QTest::mouseClick(f.Button4, Qt::LeftButton);
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(WordSessionOpen, 1);
+    checkDocument({QStringLiteral("Dritter Text"), QString()});
+}
+
+int main(int argc, char *argv[])
+{
+    TalvexApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Talvex"));
+    TestOfficeExport test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_officeexport.moc"
