@@ -1,0 +1,137 @@
+#include "automation/writer/OfficeConnection.h"
+
+#include "automation/Automation.h"
+#include "automation/writer/OfficeProcess.h"
+#include "automation/writer/UnoErrors.h"
+
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XEventListener.hpp>
+#include <cppuhelper/implbase1.hxx>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+using namespace css;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace talvex::automation::writer {
+
+namespace {
+
+// A first start with a new profile takes a good while on a slow machine.
+constexpr auto connectDeadline = std::chrono::seconds(45);
+constexpr auto connectRetry = std::chrono::milliseconds(200);
+
+} // namespace
+
+// Learns from the bridge when the connection has gone, e.g. when the office
+// ended; the bridge tells on its own thread.
+class BridgeWatch : public cppu::WeakImplHelper1<lang::XEventListener>
+{
+public:
+    void SAL_CALL disposing(const lang::EventObject &) override { m_gone = true; }
+    bool gone() const { return m_gone; }
+
+private:
+    std::atomic<bool> m_gone{false};
+};
+
+namespace {
+
+// UNO writes to its pipe without asking the kernel to spare the signal; an
+// office ending while a call is being sent would otherwise kill this process
+// instead of failing the call.
+void ignoreBrokenPipes()
+{
+    struct sigaction current = {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGPIPE, SIG_IGN);
+}
+
+Reference<connection::XConnection> connect(const Reference<uno::XComponentContext> &local,
+                                           const QString &pipeName, const OfficeProcess &process)
+{
+    const Reference<connection::XConnector> connector = connection::Connector::create(local);
+    const OUString description = "pipe,name=" + toOUString(pipeName);
+    const auto deadline = std::chrono::steady_clock::now() + connectDeadline;
+    for (;;) {
+        try {
+            return connector->connect(description);
+        } catch (const connection::NoConnectException &) {
+        }
+        QString reason;
+        if (process.failed(&reason))
+            throw Error(reason);
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw Error(QStringLiteral("LibreOffice antwortet nicht: keine Verbindung nach %1 "
+                                       "Sekunden.")
+                            .arg(std::chrono::seconds(connectDeadline).count()));
+        }
+        std::this_thread::sleep_for(connectRetry);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<OfficeConnection>
+OfficeConnection::open(const Reference<uno::XComponentContext> &local)
+{
+    ignoreBrokenPipes();
+    const QString pipeName = uniquePipeName();
+    std::shared_ptr<OfficeConnection> office(new OfficeConnection);
+    office->m_process = OfficeProcess::start(pipeName);
+    unoWork(QStringLiteral("Verbindung zu LibreOffice"), [&] {
+        const Reference<connection::XConnection> connection =
+            connect(local, pipeName, *office->m_process);
+        office->m_bridge = bridge::BridgeFactory::create(local)->createBridge(OUString(), "urp",
+                                                                              connection, nullptr);
+        office->m_watch = new BridgeWatch;
+        Reference<lang::XComponent>(office->m_bridge, UNO_QUERY_THROW)
+            ->addEventListener(Reference<lang::XEventListener>(office->m_watch.get()));
+        const Reference<uno::XComponentContext> remote(
+            office->m_bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
+        office->m_desktop = frame::Desktop::create(remote);
+    });
+    return office;
+}
+
+OfficeConnection::~OfficeConnection()
+{
+    drop();
+}
+
+bool OfficeConnection::alive() const
+{
+    return m_desktop.is() && !m_watch->gone();
+}
+
+void OfficeConnection::expectAlive(const QString &member) const
+{
+    if (!alive()) {
+        throw Error(
+            QStringLiteral("%1: Die Verbindung zu LibreOffice besteht nicht mehr.").arg(member));
+    }
+}
+
+void OfficeConnection::drop()
+{
+    m_desktop.clear();
+    if (!m_bridge.is())
+        return;
+    try {
+        Reference<lang::XComponent>(m_bridge, UNO_QUERY_THROW)->dispose();
+    } catch (const uno::Exception &) {
+        // A bridge that broke down on its own has nothing left to give up.
+    }
+    m_bridge.clear();
+}
+
+} // namespace talvex::automation::writer

@@ -1,0 +1,85 @@
+#include "automation/Backend.h"
+#include "automation/writer/OfficeConnection.h"
+#include "automation/writer/UnoErrors.h"
+#include "automation/writer/WriterObjects.h"
+
+#include <com/sun/star/lang/XComponent.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+using namespace css;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+
+namespace talvex::automation::writer {
+
+namespace {
+
+class WriterBackend final : public Backend
+{
+public:
+    ObjectRef createApplication(const QString &programId, BackendHost &host) override
+    {
+        if (!isMember(programId, QLatin1String("word.application")))
+            throw Error(QStringLiteral("Unbekannte Programmkennung \"%1\".").arg(programId));
+        if (!m_office || !m_office->alive())
+            m_office = OfficeConnection::open(localContext());
+        return createWriterApplication(m_office, host);
+    }
+
+    void shutdown() override
+    {
+        if (m_office)
+            m_office->drop();
+        m_office.reset();
+        const Reference<lang::XComponent> context(m_local, UNO_QUERY);
+        if (context.is()) {
+            try {
+                context->dispose();
+            } catch (const uno::Exception &) {
+                // Going anyway; nothing is left that could use it.
+            }
+        }
+        m_local.clear();
+    }
+
+private:
+    const Reference<uno::XComponentContext> &localContext()
+    {
+        if (m_local.is())
+            return m_local;
+        OUString bootstrap;
+        if (!rtl::Bootstrap::get("URE_BOOTSTRAP", bootstrap)) {
+            rtl::Bootstrap::set("URE_BOOTSTRAP",
+                                "vnd.sun.star.pathname:" TALVEX_LIBREOFFICE_PROGRAM_DIR
+                                "/fundamentalrc");
+        }
+        try {
+            m_local = cppu::defaultBootstrap_InitialComponentContext();
+        } catch (const cppu::BootstrapException &exception) {
+            throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
+                                       "einrichten: %1")
+                            .arg(toQString(exception.getMessage())));
+        } catch (const uno::Exception &exception) {
+            throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
+                                       "einrichten: %1")
+                            .arg(toQString(exception.Message)));
+        }
+        return m_local;
+    }
+
+    Reference<uno::XComponentContext> m_local;
+    std::shared_ptr<OfficeConnection> m_office;
+};
+
+} // namespace
+
+} // namespace talvex::automation::writer
+
+extern "C" Q_DECL_EXPORT talvex::automation::Backend *talvex_automation_backend()
+{
+    // Lives until the process ends; its UNO references must not be released
+    // by static destruction, after UNO itself may be gone.
+    static auto *backend = new talvex::automation::writer::WriterBackend;
+    return backend;
+}

@@ -1,0 +1,259 @@
+#include "support/OfficeDocument.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace css;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using rtl::OUString;
+
+namespace {
+
+QByteArray procFile(pid_t pid, const char *name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString fromUno(const OUString &string)
+{
+    return QString(reinterpret_cast<const QChar *>(string.getStr()), string.getLength());
+}
+
+OUString toUno(const QString &string)
+{
+    return OUString(reinterpret_cast<const sal_Unicode *>(string.utf16()), string.size());
+}
+
+Reference<uno::XComponentContext> localContext()
+{
+    OUString ignored;
+    if (!rtl::Bootstrap::get("URE_BOOTSTRAP", ignored)) {
+        rtl::Bootstrap::set("URE_BOOTSTRAP", "vnd.sun.star.pathname:" TALVEX_LIBREOFFICE_PROGRAM_DIR
+                                             "/fundamentalrc");
+    }
+    return cppu::defaultBootstrap_InitialComponentContext();
+}
+
+Reference<uno::XComponentContext> remoteContext(const Reference<uno::XComponentContext> &local,
+                                                const QString &pipe)
+{
+    const Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(local);
+    return Reference<uno::XComponentContext>(
+        resolver->resolve("uno:pipe,name=" + toUno(pipe) + ";urp;StarOffice.ComponentContext"),
+        UNO_QUERY_THROW);
+}
+
+// Ends our connection and nothing else.
+void disposeContext(const Reference<uno::XComponentContext> &local)
+{
+    const Reference<lang::XComponent> component(local, UNO_QUERY);
+    if (component.is())
+        component->dispose();
+}
+
+QList<Reference<text::XTextDocument>> writerDocuments(const Reference<frame::XDesktop2> &desktop)
+{
+    QList<Reference<text::XTextDocument>> documents;
+    const Reference<container::XEnumeration> components =
+        desktop->getComponents()->createEnumeration();
+    while (components->hasMoreElements()) {
+        const Reference<text::XTextDocument> document(components->nextElement(), UNO_QUERY);
+        if (document.is())
+            documents.append(document);
+    }
+    return documents;
+}
+
+QString headerOf(const Reference<text::XTextDocument> &document)
+{
+    const Reference<text::XTextCursor> start = document->getText()->createTextCursor();
+    start->gotoStart(false);
+    OUString pageStyle;
+    Reference<beans::XPropertySet>(start, UNO_QUERY_THROW)->getPropertyValue("PageStyleName") >>=
+        pageStyle;
+    const Reference<container::XNameAccess> styles(
+        Reference<style::XStyleFamiliesSupplier>(document, UNO_QUERY_THROW)
+            ->getStyleFamilies()
+            ->getByName("PageStyles"),
+        UNO_QUERY_THROW);
+    const Reference<beans::XPropertySet> style(styles->getByName(pageStyle), UNO_QUERY_THROW);
+    bool headerOn = false;
+    style->getPropertyValue("HeaderIsOn") >>= headerOn;
+    if (!headerOn)
+        return {};
+    const Reference<text::XText> header(style->getPropertyValue("HeaderText"), UNO_QUERY_THROW);
+    return fromUno(header->getString());
+}
+
+double charHeight(const Reference<uno::XInterface> &object)
+{
+    float height = 0;
+    Reference<beans::XPropertySet>(object, UNO_QUERY_THROW)->getPropertyValue("CharHeight") >>=
+        height;
+    return height;
+}
+
+void readBody(const Reference<text::XTextDocument> &document, WriterContent *content)
+{
+    const Reference<container::XEnumeration> paragraphs =
+        Reference<container::XEnumerationAccess>(document->getText(), UNO_QUERY_THROW)
+            ->createEnumeration();
+    while (paragraphs->hasMoreElements()) {
+        const Reference<uno::XInterface> paragraph(paragraphs->nextElement(), UNO_QUERY_THROW);
+        const Reference<lang::XServiceInfo> info(paragraph, UNO_QUERY_THROW);
+        if (!info->supportsService("com.sun.star.text.Paragraph")) {
+            content->paragraphs.append(
+                QStringLiteral("<%1>").arg(fromUno(info->getImplementationName())));
+            continue;
+        }
+        const QString paragraphText =
+            fromUno(Reference<text::XTextRange>(paragraph, UNO_QUERY_THROW)->getString());
+        content->paragraphs.append(paragraphText);
+        if (paragraphText.isEmpty()) {
+            content->charHeights.append(charHeight(paragraph));
+            continue;
+        }
+        const Reference<container::XEnumeration> portions =
+            Reference<container::XEnumerationAccess>(paragraph, UNO_QUERY_THROW)
+                ->createEnumeration();
+        while (portions->hasMoreElements()) {
+            const Reference<text::XTextRange> portion(portions->nextElement(), UNO_QUERY_THROW);
+            if (!portion->getString().isEmpty())
+                content->charHeights.append(charHeight(portion));
+        }
+    }
+}
+
+} // namespace
+
+QList<pid_t> officeProcesses(const QString &home)
+{
+    const QByteArray wanted = "HOME=" + QFile::encodeName(home);
+    QList<pid_t> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const pid_t pid = entry.toInt(&isPid);
+        if (!isPid || pid == getpid())
+            continue;
+        const QList<QByteArray> environment = procFile(pid, "environ").split('\0');
+        if (!environment.contains(wanted))
+            continue;
+        const QByteArray commandLine = procFile(pid, "cmdline");
+        if (commandLine.contains("soffice") || commandLine.contains("oosplash"))
+            found.append(pid);
+    }
+    return found;
+}
+
+QString officePipeName(const QString &home)
+{
+    const QByteArray prefix = "--accept=pipe,name=";
+    for (const pid_t pid : officeProcesses(home)) {
+        for (const QByteArray &argument : procFile(pid, "cmdline").split('\0')) {
+            if (argument.startsWith(prefix)) {
+                const QByteArray rest = argument.mid(prefix.size());
+                return QString::fromLocal8Bit(rest.left(rest.indexOf(';')));
+            }
+        }
+    }
+    return {};
+}
+
+bool readWriterDocument(const QString &home, WriterContent *content, QString *error)
+{
+    const QString pipe = officePipeName(home);
+    if (pipe.isEmpty()) {
+        *error = QStringLiteral("no office accepting connections under ") + home;
+        return false;
+    }
+    *content = WriterContent();
+    error->clear();
+    Reference<uno::XComponentContext> local;
+    try {
+        local = localContext();
+        const QList<Reference<text::XTextDocument>> documents =
+            writerDocuments(frame::Desktop::create(remoteContext(local, pipe)));
+        if (documents.isEmpty()) {
+            *error = QStringLiteral("the office holds no Writer document");
+        } else {
+            content->header = headerOf(documents.last());
+            readBody(documents.last(), content);
+        }
+    } catch (const uno::Exception &exception) {
+        *error = QStringLiteral("UNO: ") + fromUno(exception.Message);
+    } catch (const cppu::BootstrapException &exception) {
+        *error = QStringLiteral("UNO bootstrap: ") + fromUno(exception.getMessage());
+    }
+    disposeContext(local);
+    return error->isEmpty();
+}
+
+bool closeWriterDocuments(const QString &home, QString *error)
+{
+    error->clear();
+    const QString pipe = officePipeName(home);
+    if (pipe.isEmpty()) {
+        *error = QStringLiteral("no office accepting connections under ") + home;
+        return false;
+    }
+    Reference<uno::XComponentContext> local;
+    try {
+        local = localContext();
+        const QList<Reference<text::XTextDocument>> documents =
+            writerDocuments(frame::Desktop::create(remoteContext(local, pipe)));
+        if (documents.isEmpty())
+            *error = QStringLiteral("the office holds no Writer document");
+        for (const Reference<text::XTextDocument> &document : documents)
+            Reference<util::XCloseable>(document, UNO_QUERY_THROW)->close(true);
+    } catch (const uno::Exception &exception) {
+        *error = QStringLiteral("UNO: ") + fromUno(exception.Message);
+    } catch (const cppu::BootstrapException &exception) {
+        *error = QStringLiteral("UNO bootstrap: ") + fromUno(exception.getMessage());
+    }
+    disposeContext(local);
+    return error->isEmpty();
+}
+
+bool killOffices(const QString &home)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QList<pid_t> offices = officeProcesses(home);
+        if (offices.isEmpty())
+            return true;
+        if (waited.elapsed() > 10000)
+            return false;
+        for (const pid_t pid : offices) {
+            // Never our own group: an office started by us runs in a group of its own.
+            const pid_t group = getpgid(pid);
+            if (group > 1 && group != getpgrp())
+                ::kill(-group, SIGKILL);
+            ::kill(pid, SIGKILL);
+        }
+        QThread::msleep(100);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// Looks at the LibreOffice processes started with a given HOME, from outside:
+// reads back the Writer document such an office holds through a UNO connection
+// of its own, and ends the offices again.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+struct WriterContent
+{
+    // The header of the page style the body starts with; empty when it has none.
+    QString header;
+    // The texts of the body's paragraphs.
+    QStringList paragraphs;
+    // The character height of every piece of text in the body, and that of
+    // every empty paragraph (what typing there would get).
+    QList<double> charHeights;
+};
+
+// The offices whose environment has HOME set to the folder.
+QList<pid_t> officeProcesses(const QString &home);
+
+// The name of the pipe an office under the folder accepts UNO connections on;
+// empty when there is none.
+QString officePipeName(const QString &home);
+
+// Reads the Writer document of the office under the folder (the last one it
+// lists when it holds several). False with *error set when that fails.
+bool readWriterDocument(const QString &home, WriterContent *content, QString *error);
+
+// Closes every Writer document of the office under the folder as a user
+// would; the office goes on running.
+bool closeWriterDocuments(const QString &home, QString *error);
+
+// Kills every office under the folder, each with its whole process group, and
+// waits until they are gone. False when one is still there after some seconds.
+bool killOffices(const QString &home);
