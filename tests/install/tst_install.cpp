@@ -1,3 +1,4 @@
+#include "automation/Session.h"
 #include "info/HelpLaunch.h"
 
 #include <QDir>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void metainfo();
     void installedProgramFindsItsHelp();
     void installedProgramStarts();
+    void installedProgramFindsItsPlugin();
+    void onlyThePluginNeedsTheOffice();
 
 private:
     QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
@@ -84,6 +87,7 @@ void TestInstall::everyFileInPlace_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("program") << TALVEX_BINDIR "/talvex";
+    QTest::newRow("word-processor plugin") << TALVEX_LIBDIR "/talvex/talvex-writer.so";
     QTest::newRow("help page") << TALVEX_DATADIR "/talvex/Talvex.html";
     QTest::newRow("desktop entry") << TALVEX_DATADIR "/applications/org.talvex.Talvex.desktop";
     QTest::newRow("metainfo") << TALVEX_DATADIR "/metainfo/org.talvex.Talvex.metainfo.xml";
@@ -177,6 +181,30 @@ void TestInstall::installedProgramStarts()
         program.kill();
         program.waitForFinished(5000);
     }
+}
+
+void TestInstall::installedProgramFindsItsPlugin()
+{
+    const QStringList paths =
+        talvex::automation::writerPluginSearchPaths(installed(QStringLiteral(TALVEX_BINDIR)));
+    QCOMPARE(paths.first(), installed(QStringLiteral(TALVEX_LIBDIR "/talvex/talvex-writer.so")));
+}
+
+// Where no office is installed the program must still start, so only the
+// plugin may pull in the office's libraries.
+void TestInstall::onlyThePluginNeedsTheOffice()
+{
+    const Run program =
+        run(QStringLiteral("readelf"),
+            {QStringLiteral("-d"), installed(QStringLiteral(TALVEX_BINDIR "/talvex"))});
+    QVERIFY2(program.exitCode == 0, qPrintable(program.output));
+    QVERIFY(program.output.contains(QLatin1String("(NEEDED)")));
+    QVERIFY2(!program.output.contains(QLatin1String("libuno")), qPrintable(program.output));
+
+    const Run plugin = run(QStringLiteral("readelf"),
+                           {QStringLiteral("-d"),
+                            installed(QStringLiteral(TALVEX_LIBDIR "/talvex/talvex-writer.so"))});
+    QVERIFY2(plugin.output.contains(QLatin1String("libuno_cppu")), qPrintable(plugin.output));
 }
 
 QTEST_MAIN(TestInstall)

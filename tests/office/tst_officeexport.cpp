@@ -3,8 +3,12 @@
 #include "automation/Session.h"
 #include "support/OfficeDocument.h"
 #include "support/ScriptedDialogs.h"
+#ifdef TALVEX_OFFICE_ON_X
+#include "support/XvfbServer.h"
+#endif
 
 #include <QClipboard>
+#include <QFile>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -30,8 +34,8 @@ QString expectedHeader()
 
 } // namespace
 
-// The export through the main window into a real office, started headless
-// with a profile of its own and ended by the test.
+// The export through the main window into a real office, started with a
+// profile of its own and ended by the test: headless, and on a private X server.
 class TestOfficeExport : public QObject
 {
     Q_OBJECT
@@ -41,6 +45,8 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void twoExportsThenOfficeGoneThenNewDocument();
+    void showHideThenDocumentClosedByTheUser();
+    void closingShowsTheDocument();
 
 private:
     void exportText(const QString &text);
@@ -56,9 +62,12 @@ void TestOfficeExport::initTestCase()
     QVERIFY(m_home.isValid());
     // The office keeps its profile under HOME; without a display it runs headless.
     qputenv("HOME", m_home.path().toLocal8Bit());
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+    for (const char *name : {"WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
                              "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
         qunsetenv(name);
+#ifndef TALVEX_OFFICE_ON_X
+    qunsetenv("DISPLAY");
+#endif
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_form = std::make_unique<TForm1>();
     m_form->show();
@@ -98,6 +107,19 @@ void TestOfficeExport::twoExportsThenOfficeGoneThenNewDocument()
     exportText(QStringLiteral("Erster Text"));
     QCOMPARE(m_dialogs->shown.size(), 0);
     QCOMPARE(WordSessionOpen, 1);
+    const QList<pid_t> offices = officeProcesses(m_home.path());
+    QVERIFY(!offices.isEmpty());
+    for (pid_t pid : offices) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QVERIFY(commandLine.open(QIODevice::ReadOnly));
+        const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+        QVERIFY(arguments.contains("--nodefault"));
+#ifdef TALVEX_OFFICE_ON_X
+        QVERIFY(!arguments.contains("--headless"));
+#else
+        QVERIFY(arguments.contains("--headless"));
+#endif
+    }
     QVERIFY(f.Button5->isVisible());
     QVERIFY(f.Memo1->toPlainText().isEmpty());
 
@@ -121,8 +143,49 @@ void TestOfficeExport::twoExportsThenOfficeGoneThenNewDocument()
     checkDocument({QStringLiteral("Dritter Text"), QString()});
 }
 
+void TestOfficeExport::showHideThenDocumentClosedByTheUser()
+{
+    TForm1 &f = *m_form;
+    QCOMPARE(WordSessionOpen, 1);
+    QTest::mouseClick(f.Button5, Qt::LeftButton);
+    QCOMPARE(f.Button5->text(), QStringLiteral("Word verstecken"));
+    QTest::mouseClick(f.Button5, Qt::LeftButton);
+    QCOMPARE(f.Button5->text(), QStringLiteral("Word zeigen"));
+    QCOMPARE(m_dialogs->shown.size(), 1);
+
+    QString error;
+    QVERIFY2(closeWriterDocuments(m_home.path(), &error), qPrintable(error));
+    exportText(QStringLiteral("Nach dem Schließen"));
+    QCOMPARE(m_dialogs->shown.size(), 2);
+    QCOMPARE(m_dialogs->shown.last().text, kWordGone);
+    QCOMPARE(WordSessionOpen, 0);
+
+    f.Memo1->selectAll();
+    QTest::mouseClick(f.Button4, Qt::LeftButton);
+    QCOMPARE(m_dialogs->shown.size(), 2);
+    checkDocument({QStringLiteral("Nach dem Schließen"), QString()});
+}
+
+void TestOfficeExport::closingShowsTheDocument()
+{
+    QVERIFY(m_form->close());
+    QCOMPARE(m_dialogs->shown.size(), 2);
+    // The document is still there for the user.
+    WriterContent content;
+    QString error;
+    QVERIFY2(readWriterDocument(m_home.path(), &content, &error), qPrintable(error));
+    QCOMPARE(content.paragraphs.first(), QStringLiteral("Nach dem Schließen"));
+}
+
 int main(int argc, char *argv[])
 {
+#ifdef TALVEX_OFFICE_ON_X
+    // On a real X server the office has windows, and our process owns the
+    // clipboard it reads while it works for us.
+    XvfbServer xvfb;
+    if (!xvfb.startForThisProcess(TALVEX_XVFB_LOG))
+        return 1;
+#endif
     TalvexApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Talvex"));
     TestOfficeExport test;
