@@ -92,6 +92,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void exportsLandInTheDocument();
     void visibleFollowsTheWindow();
+    void viewTypeSwitchesTheLayout();
     void killedOfficeIsGoneAndANewOneStarts();
     void closedDocumentIsGone();
     void refusedAccess_data();
@@ -174,6 +175,15 @@ void TestWriterBackend::visibleFollowsTheWindow()
     QCOMPARE(m_application.get(QStringLiteral("visible")).toBool(), true);
     m_application.set(QStringLiteral("Visible"), false);
     QCOMPARE(m_application.get(QStringLiteral("Visible")).toBool(), false);
+}
+
+void TestWriterBackend::viewTypeSwitchesTheLayout()
+{
+    QVERIFY(m_application.type() == Value::Type::Object);
+    activeView(m_application).set(QStringLiteral("Type"), 6);
+    QCOMPARE(activeView(m_application).get(QStringLiteral("Type")).toInt(), 6);
+    activeView(m_application).set(QStringLiteral("type"), 3);
+    QCOMPARE(activeView(m_application).get(QStringLiteral("Type")).toInt(), 3);
 }
 
 void TestWriterBackend::killedOfficeIsGoneAndANewOneStarts()
