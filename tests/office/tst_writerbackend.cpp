@@ -147,6 +147,8 @@ void TestWriterBackend::exportsLandInTheDocument()
 {
     m_application = m_backend->createApplication(QStringLiteral("word.application"), m_host);
     prepareDocument(m_application);
+    if (QTest::currentTestFailed())
+        return;
     exportText(m_application, m_host,
                QStringLiteral("erste Zeile\r\nzweite Zeile\nDritte\rvierte"));
     exportText(m_application, m_host, QStringLiteral("Ordner \u00e4\r\n\r\nEnde"));
@@ -195,6 +197,8 @@ void TestWriterBackend::killedOfficeIsGoneAndANewOneStarts()
 
     m_application = m_backend->createApplication(QStringLiteral("word.application"), m_host);
     prepareDocument(m_application);
+    if (QTest::currentTestFailed())
+        return;
     exportText(m_application, m_host, QStringLiteral("neu"));
     const WriterContent content = readBack();
     QCOMPARE(content.header, QStringLiteral(" Systemdatum = ") + shortDate() + "   Talvex ");
