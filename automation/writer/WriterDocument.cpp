@@ -58,11 +58,6 @@ Reference<text::XTextRange> range(const Reference<text::XTextCursor> &cursor)
     return Reference<text::XTextRange>(cursor.get());
 }
 
-bool sameText(const Reference<text::XText> &one, const Reference<text::XText> &other)
-{
-    return one == other;
-}
-
 } // namespace
 
 WriterDocument::WriterDocument(std::shared_ptr<OfficeConnection> office,
@@ -110,7 +105,7 @@ void WriterDocument::seekHeader()
     const Reference<text::XTextViewCursor> cursor = viewCursor();
     const Reference<text::XText> body =
         Reference<text::XTextDocument>(m_model, UNO_QUERY_THROW)->getText();
-    if (sameText(cursor->getText(), body))
+    if (cursor->getText() == body)
         m_bodyPosition = range(body->createTextCursorByRange(cursor->getStart()));
 
     OUString pageStyle;
@@ -132,7 +127,7 @@ void WriterDocument::seekBody()
     const Reference<text::XTextViewCursor> cursor = viewCursor();
     const Reference<text::XText> body =
         Reference<text::XTextDocument>(m_model, UNO_QUERY_THROW)->getText();
-    if (sameText(cursor->getText(), body))
+    if (cursor->getText() == body)
         return;
     cursor->gotoRange(m_bodyPosition.is() ? m_bodyPosition : body->getStart(), false);
     m_bodyPosition.clear();

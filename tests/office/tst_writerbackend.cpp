@@ -92,6 +92,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void exportsLandInTheDocument();
     void visibleFollowsTheWindow();
+    void viewTypeSwitchesTheLayout();
     void killedOfficeIsGoneAndANewOneStarts();
     void closedDocumentIsGone();
     void refusedAccess_data();
@@ -146,6 +147,8 @@ void TestWriterBackend::exportsLandInTheDocument()
 {
     m_application = m_backend->createApplication(QStringLiteral("word.application"), m_host);
     prepareDocument(m_application);
+    if (QTest::currentTestFailed())
+        return;
     exportText(m_application, m_host,
                QStringLiteral("erste Zeile\r\nzweite Zeile\nDritte\rvierte"));
     exportText(m_application, m_host, QStringLiteral("Ordner \u00e4\r\n\r\nEnde"));
@@ -176,6 +179,15 @@ void TestWriterBackend::visibleFollowsTheWindow()
     QCOMPARE(m_application.get(QStringLiteral("Visible")).toBool(), false);
 }
 
+void TestWriterBackend::viewTypeSwitchesTheLayout()
+{
+    QVERIFY(m_application.type() == Value::Type::Object);
+    activeView(m_application).set(QStringLiteral("Type"), 6);
+    QCOMPARE(activeView(m_application).get(QStringLiteral("Type")).toInt(), 6);
+    activeView(m_application).set(QStringLiteral("type"), 3);
+    QCOMPARE(activeView(m_application).get(QStringLiteral("Type")).toInt(), 3);
+}
+
 void TestWriterBackend::killedOfficeIsGoneAndANewOneStarts()
 {
     QVERIFY(m_application.type() == Value::Type::Object);
@@ -185,6 +197,8 @@ void TestWriterBackend::killedOfficeIsGoneAndANewOneStarts()
 
     m_application = m_backend->createApplication(QStringLiteral("word.application"), m_host);
     prepareDocument(m_application);
+    if (QTest::currentTestFailed())
+        return;
     exportText(m_application, m_host, QStringLiteral("neu"));
     const WriterContent content = readBack();
     QCOMPARE(content.header, QStringLiteral(" Systemdatum = ") + shortDate() + "   Talvex ");

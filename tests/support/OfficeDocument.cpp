@@ -1,7 +1,8 @@
 #include "support/OfficeDocument.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 
 using namespace css;
@@ -46,31 +48,19 @@ OUString toUno(const QString &string)
     return OUString(reinterpret_cast<const sal_Unicode *>(string.utf16()), string.size());
 }
 
-Reference<uno::XComponentContext> localContext()
+// One for the whole test process, made when first needed and kept.
+const Reference<uno::XComponentContext> &localContext()
 {
-    OUString ignored;
-    if (!rtl::Bootstrap::get("URE_BOOTSTRAP", ignored)) {
-        rtl::Bootstrap::set("URE_BOOTSTRAP", "vnd.sun.star.pathname:" TALVEX_LIBREOFFICE_PROGRAM_DIR
-                                             "/fundamentalrc");
-    }
-    return cppu::defaultBootstrap_InitialComponentContext();
-}
-
-Reference<uno::XComponentContext> remoteContext(const Reference<uno::XComponentContext> &local,
-                                                const QString &pipe)
-{
-    const Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(local);
-    return Reference<uno::XComponentContext>(
-        resolver->resolve("uno:pipe,name=" + toUno(pipe) + ";urp;StarOffice.ComponentContext"),
-        UNO_QUERY_THROW);
-}
-
-// Ends our connection and nothing else.
-void disposeContext(const Reference<uno::XComponentContext> &local)
-{
-    const Reference<lang::XComponent> component(local, UNO_QUERY);
-    if (component.is())
-        component->dispose();
+    static const Reference<uno::XComponentContext> context = [] {
+        OUString ignored;
+        if (!rtl::Bootstrap::get("URE_BOOTSTRAP", ignored)) {
+            rtl::Bootstrap::set("URE_BOOTSTRAP",
+                                "vnd.sun.star.pathname:" TALVEX_LIBREOFFICE_PROGRAM_DIR
+                                "/fundamentalrc");
+        }
+        return cppu::defaultBootstrap_InitialComponentContext();
+    }();
+    return context;
 }
 
 QList<Reference<text::XTextDocument>> writerDocuments(const Reference<frame::XDesktop2> &desktop)
@@ -182,59 +172,64 @@ QString officePipeName(const QString &home)
     return {};
 }
 
-bool readWriterDocument(const QString &home, WriterContent *content, QString *error)
+namespace {
+
+using Documents = QList<Reference<text::XTextDocument>>;
+
+// Connects to the office under the folder on a bridge of our own, hands its
+// Writer documents to the work and disposes the bridge again, which ends our
+// connection and nothing else.
+bool withWriterDocuments(const QString &home, QString *error,
+                         const std::function<void(const Documents &)> &work)
 {
+    error->clear();
     const QString pipe = officePipeName(home);
     if (pipe.isEmpty()) {
         *error = QStringLiteral("no office accepting connections under ") + home;
         return false;
     }
-    *content = WriterContent();
-    error->clear();
-    Reference<uno::XComponentContext> local;
+    Reference<lang::XComponent> bridge;
     try {
-        local = localContext();
-        const QList<Reference<text::XTextDocument>> documents =
-            writerDocuments(frame::Desktop::create(remoteContext(local, pipe)));
-        if (documents.isEmpty()) {
+        const Reference<uno::XComponentContext> &local = localContext();
+        const Reference<bridge::XBridge> connected =
+            bridge::BridgeFactory::create(local)->createBridge(
+                OUString(), "urp",
+                connection::Connector::create(local)->connect("pipe,name=" + toUno(pipe)), nullptr);
+        bridge.set(connected, UNO_QUERY_THROW);
+        const Reference<uno::XComponentContext> remote(
+            connected->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
+        const Documents documents = writerDocuments(frame::Desktop::create(remote));
+        if (documents.isEmpty())
             *error = QStringLiteral("the office holds no Writer document");
-        } else {
-            content->header = headerOf(documents.last());
-            readBody(documents.last(), content);
-        }
+        else
+            work(documents);
     } catch (const uno::Exception &exception) {
         *error = QStringLiteral("UNO: ") + fromUno(exception.Message);
     } catch (const cppu::BootstrapException &exception) {
         *error = QStringLiteral("UNO bootstrap: ") + fromUno(exception.getMessage());
     }
-    disposeContext(local);
+    if (bridge.is())
+        bridge->dispose();
     return error->isEmpty();
+}
+
+} // namespace
+
+bool readWriterDocument(const QString &home, WriterContent *content, QString *error)
+{
+    *content = WriterContent();
+    return withWriterDocuments(home, error, [content](const Documents &documents) {
+        content->header = headerOf(documents.last());
+        readBody(documents.last(), content);
+    });
 }
 
 bool closeWriterDocuments(const QString &home, QString *error)
 {
-    error->clear();
-    const QString pipe = officePipeName(home);
-    if (pipe.isEmpty()) {
-        *error = QStringLiteral("no office accepting connections under ") + home;
-        return false;
-    }
-    Reference<uno::XComponentContext> local;
-    try {
-        local = localContext();
-        const QList<Reference<text::XTextDocument>> documents =
-            writerDocuments(frame::Desktop::create(remoteContext(local, pipe)));
-        if (documents.isEmpty())
-            *error = QStringLiteral("the office holds no Writer document");
+    return withWriterDocuments(home, error, [](const Documents &documents) {
         for (const Reference<text::XTextDocument> &document : documents)
             Reference<util::XCloseable>(document, UNO_QUERY_THROW)->close(true);
-    } catch (const uno::Exception &exception) {
-        *error = QStringLiteral("UNO: ") + fromUno(exception.Message);
-    } catch (const cppu::BootstrapException &exception) {
-        *error = QStringLiteral("UNO bootstrap: ") + fromUno(exception.getMessage());
-    }
-    disposeContext(local);
-    return error->isEmpty();
+    });
 }
 
 bool killOffices(const QString &home)
