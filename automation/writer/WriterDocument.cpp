@@ -135,22 +135,18 @@ void WriterDocument::seekBody()
 
 void WriterDocument::insertText(const QString &text) const
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    const QStringList paragraphs = text.split(lineEnd);
+    // The text API ends a paragraph at a carriage return and breaks the line
+    // at a line feed; one call for the whole text, since a call per line
+    // makes a long listing take minutes.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n"));
+    const QString paragraphs = QString(text).replace(lineEnd, QStringLiteral("\r"));
 
     const Reference<text::XTextViewCursor> view = viewCursor();
     const Reference<text::XText> target = view->getText();
     // A model cursor keeps its place behind what it inserted, so the view
     // cursor is moved there afterwards.
     const Reference<text::XTextCursor> cursor = target->createTextCursorByRange(view->getEnd());
-    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
-        if (i > 0) {
-            target->insertControlCharacter(range(cursor), text::ControlCharacter::PARAGRAPH_BREAK,
-                                           false);
-        }
-        if (!paragraphs.at(i).isEmpty())
-            target->insertString(range(cursor), toOUString(paragraphs.at(i)), false);
-    }
+    target->insertString(range(cursor), toOUString(paragraphs), false);
     view->gotoRange(cursor->getEnd(), false);
 }
 
