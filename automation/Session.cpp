@@ -11,8 +11,8 @@
 #include <QHash>
 #include <QLibrary>
 #include <QThread>
-#include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -126,17 +126,16 @@ SessionThread &sessionThread()
 struct Outcome
 {
     std::mutex mutex;
+    std::condition_variable finished;
     bool done = false;
     Value result;
     QString errorText;
 };
 
-void wakeCaller()
-{
-    if (QCoreApplication *application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            application, [] {}, Qt::QueuedConnection);
-}
+// How long the caller waits for a call's end before it serves its events
+// again: short enough for paint and clipboard requests, and the bound of
+// the call does not depend on any timer of the caller being delivered.
+constexpr auto ServeEventsEvery = std::chrono::milliseconds(10);
 
 // Runs work on the session thread and waits for it, serving the caller's
 // events except user input.
@@ -161,16 +160,15 @@ Value runInSession(std::function<Value()> work, int deadlineMs)
             outcome->errorText = errorText;
             outcome->done = true;
         }
-        wakeCaller();
+        outcome->finished.notify_all();
     });
 
     const QDeadlineTimer deadline(deadlineMs);
-    QTimer deadlineWake;
-    deadlineWake.setSingleShot(true);
-    deadlineWake.start(deadlineMs);
     for (;;) {
         {
-            std::lock_guard lock(outcome->mutex);
+            std::unique_lock lock(outcome->mutex);
+            outcome->finished.wait_for(lock, ServeEventsEvery,
+                                       [&outcome] { return outcome->done; });
             if (outcome->done) {
                 if (!outcome->errorText.isEmpty())
                     throw Error(outcome->errorText);
@@ -179,8 +177,7 @@ Value runInSession(std::function<Value()> work, int deadlineMs)
         }
         if (deadline.hasExpired())
             throw Error(QStringLiteral("Die Anwendung antwortet nicht (Zeitlimit überschritten)"));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+#include <csignal>
+
 using talvex::DialogKind;
 
 namespace {
@@ -46,6 +48,7 @@ private Q_SLOTS:
 
     void twoExportsThenOfficeGoneThenNewDocument();
     void showHideThenDocumentClosedByTheUser();
+    void frozenOfficeEndsInAnError();
     void closingShowsTheDocument();
 
 private:
@@ -166,15 +169,41 @@ void TestOfficeExport::showHideThenDocumentClosedByTheUser()
     checkDocument({QStringLiteral("Nach dem Schließen"), QString()});
 }
 
+void TestOfficeExport::frozenOfficeEndsInAnError()
+{
+    const QList<pid_t> offices = officeProcesses(m_home.path());
+    QVERIFY(!offices.isEmpty());
+    talvex::automation::setDeadlinesForTesting(90000, 2000);
+    for (pid_t pid : offices)
+        ::kill(pid, SIGSTOP);
+    exportText(QStringLiteral("Eingefroren"));
+    for (pid_t pid : offices)
+        ::kill(pid, SIGCONT);
+    talvex::automation::setDeadlinesForTesting(90000, 30000);
+    QCOMPARE(m_dialogs->shown.size(), 3);
+    QCOMPARE(m_dialogs->shown.last().text, kWordGone);
+    QCOMPARE(WordSessionOpen, 0);
+
+    // Running again, the office takes the next start and opens a new document
+    // (the old one closed first, so that the new one is the only one to read).
+    QString error;
+    QVERIFY2(closeWriterDocuments(m_home.path(), &error), qPrintable(error));
+    m_form->Memo1->selectAll();
+    QTest::mouseClick(m_form->Button4, Qt::LeftButton);
+    QCOMPARE(m_dialogs->shown.size(), 3);
+    QCOMPARE(WordSessionOpen, 1);
+    checkDocument({QStringLiteral("Eingefroren"), QString()});
+}
+
 void TestOfficeExport::closingShowsTheDocument()
 {
     QVERIFY(m_form->close());
-    QCOMPARE(m_dialogs->shown.size(), 2);
+    QCOMPARE(m_dialogs->shown.size(), 3);
     // The document is still there for the user.
     WriterContent content;
     QString error;
     QVERIFY2(readWriterDocument(m_home.path(), &content, &error), qPrintable(error));
-    QCOMPARE(content.paragraphs.first(), QStringLiteral("Nach dem Schließen"));
+    QCOMPARE(content.paragraphs.first(), QStringLiteral("Eingefroren"));
 }
 
 int main(int argc, char *argv[])
