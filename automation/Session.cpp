@@ -86,8 +86,6 @@ public:
             m_thread.detach();
     }
 
-    bool isSessionThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
-
 private:
     void run()
     {
@@ -247,17 +245,13 @@ QHash<QString, Backend *> &testBackends()
     return backends;
 }
 
-QList<Backend *> &loadedBackends()
-{
-    static QList<Backend *> backends;
-    return backends;
-}
+// Loaded once, when first needed; lives until the process ends.
+Backend *loadedWriterBackend = nullptr;
 
 Backend *writerBackend()
 {
-    static Backend *backend = nullptr;
-    if (backend)
-        return backend;
+    if (loadedWriterBackend)
+        return loadedWriterBackend;
     QString failures;
     for (const QString &candidate :
          writerPluginSearchPaths(QCoreApplication::applicationDirPath())) {
@@ -270,11 +264,9 @@ Backend *writerBackend()
             failures += plugin.errorString() + QLatin1Char('\n');
             continue;
         }
-        backend = entry();
-        if (backend) {
-            loadedBackends().append(backend);
-            return backend;
-        }
+        loadedWriterBackend = entry();
+        if (loadedWriterBackend)
+            return loadedWriterBackend;
     }
     throw Error(QStringLiteral("Die Textverarbeitung kann nicht geladen werden.\n") + failures);
 }
@@ -327,8 +319,9 @@ void setDeadlinesForTesting(int createMs, int callMs)
 
 void shutdownSession()
 {
-    QList<Backend *> backends = loadedBackends();
-    backends += testBackends().values();
+    QList<Backend *> backends = testBackends().values();
+    if (loadedWriterBackend)
+        backends.append(loadedWriterBackend);
     try {
         runInSession(
             [backends] {
