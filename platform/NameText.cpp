@@ -6,12 +6,15 @@
 
 namespace talvex {
 
-// The line and paragraph separators are no control characters, but the text
-// window breaks the line at them just the same.
+// Besides the control characters, the text window starts a new line at the
+// line and paragraph separators and at U+FDD0 and U+FDD1, which its document
+// keeps as frame marks. Found by feeding every code point to the text window:
+// no other one breaks a line there.
 static bool isControl(QChar c)
 {
     const char16_t u = c.unicode();
-    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || u == 0xfdd0 ||
+           u == 0xfdd1;
 }
 
 QString withoutControlCharacters(QString text)

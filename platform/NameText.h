@@ -12,8 +12,8 @@ QString displayName(const QByteArray &rawName);
 // Text typed by the user (a filter, a path) in the form the file system takes.
 QByteArray nativeName(const QString &text);
 
-// One name must stay one line: every control character, and every line or
-// paragraph separator, becomes "?".
+// One name must stay one line: every control character, and every other
+// character at which the text window starts a new line, becomes "?".
 QString withoutControlCharacters(QString text);
 
 // Joins a folder path and a name without doubling the separator after "/".

@@ -102,6 +102,11 @@ void TestDroppedPicked::droppedItemLine_data()
                                                                            "c")
                                                              << "a?b?c"
                                                              << "/tmp/a?b?c";
+    QTest::newRow("frame marks U+FDD0 and U+FDD1 show as ?") << QByteArray("/tmp/a\xef\xb7\x90"
+                                                                           "b\xef\xb7\x91"
+                                                                           "c")
+                                                             << "a?b?c"
+                                                             << "/tmp/a?b?c";
     QTest::newRow("not UTF-8") << QByteArray("/tmp/K\xf6ln") << QString::fromUtf8("K\uFFFDln")
                                << QString::fromUtf8("/tmp/K\uFFFDln");
 }
