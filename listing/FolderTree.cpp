@@ -2,11 +2,10 @@
 
 #include "listing/FolderContents.h"
 
-#include "platform/FolderRead.h"
+#include "platform/FolderDescent.h"
 #include "platform/FolderSearch.h"
 #include "platform/NameText.h"
 
-#include <fcntl.h>
 #include <vector>
 
 namespace talvex {
@@ -15,13 +14,12 @@ namespace {
 
 const int kAskAboveLines = 16000;
 const qint32 kNoticeAboveNames = 60000;
-// Past this depth a folder is closed once read and its subfolders are opened
-// by their whole path, so a very deep tree cannot use up the descriptors.
-const size_t kOpenFolderDepth = 128;
 
 const quint32 kFileSearchMask = 47;    // everything but folders
 const quint32 kDescentSearchMask = 16; // no hidden entries
 
+// The walk keeps its own stack instead of recursing, so no depth of folders
+// can exhaust the thread's stack; each level is one call of the walk.
 class TreeWalk
 {
 public:
@@ -35,50 +33,84 @@ public:
     {
         if (!folder.isEmpty() && !folder.endsWith('/'))
             folder += '/';
-        m_rawPath = folder;
         m_shownPath = displayName(folder);
-        visit(AT_FDCWD, folder.isEmpty() ? "." : folder.constData(), recurse);
+        if (!m_descent.enterStart(folder)) {
+            countUpdateAndYield(m_host);
+            return;
+        }
+        listFiles();
+        if (!recurse) {
+            m_descent.leave();
+            countUpdateAndYield(m_host);
+            return;
+        }
+        m_calls.push_back({0, m_shownPath.size()});
+        while (!m_calls.empty())
+            goOn();
     }
 
 private:
-    struct Visited
+    // What is left of one call once its files are listed: its descent.
+    struct Call
     {
-        dev_t device;
-        ino_t inode;
+        size_t next;           // the next of its folder's entries
+        qsizetype shownLength; // m_shownPath of its folder
     };
 
-    // One call of the walk. m_rawPath and m_shownPath hold the folder with a final "/".
-    void visit(int at, const char *openPath, bool recurse)
+    // Takes the innermost call on to its next subfolder, or to its end.
+    void goOn()
     {
-        FolderRead read;
-        if (read.read(at, openPath) && !onDescentPath(read)) {
-            m_descentPath.push_back({read.device(), read.inode()});
-            if (m_descentPath.size() > kOpenFolderDepth)
-                read.close();
-            listFiles(read);
-            const bool stopped = recurse && !descend(read);
-            m_descentPath.pop_back();
-            if (stopped)
+        const std::vector<FolderItem> &items = m_descent.innermost().items();
+        while (m_calls.back().next < items.size()) {
+            const FolderItem &item = items[m_calls.back().next++];
+            if (!passesAttributeMask(item.attributes, kDescentSearchMask))
+                continue;
+            if (m_host.stopState() > 0) {
+                endCall(false);
                 return;
+            }
+            const char *rawName = m_descent.innermost().rawName(item);
+            if (isDotOrDotDot(rawName))
+                continue;
+            if (item.isDirectory() && enterFolder(item, rawName))
+                return;
+            // A plain file, or a folder that cannot be read or is already on
+            // the way down: both searches of its call find nothing.
+            countUpdateAndYield(m_host);
         }
-        countUpdateAndYield(m_host);
+        endCall(true);
     }
 
-    bool onDescentPath(const FolderRead &read) const
+    bool enterFolder(const FolderItem &item, const char *rawName)
     {
-        for (const Visited &v : m_descentPath) {
-            if (v.device == read.device() && v.inode == read.inode())
-                return true;
+        const qsizetype shownLength = m_shownPath.size();
+        m_shownPath.append(item.name).append(QLatin1Char('/'));
+        if (!m_descent.enter(rawName)) {
+            m_shownPath.truncate(shownLength);
+            return false;
         }
-        return false;
+        listFiles();
+        m_calls.push_back({0, m_shownPath.size()});
+        return true;
     }
 
-    void listFiles(const FolderRead &read)
+    void endCall(bool countAndYield)
+    {
+        m_descent.leave();
+        m_calls.pop_back();
+        if (!m_calls.empty())
+            m_shownPath.truncate(m_calls.back().shownLength);
+        if (countAndYield)
+            countUpdateAndYield(m_host);
+    }
+
+    void listFiles()
     {
         if (m_maskHasSlash) {
             listFilesFromSearch();
             return;
         }
+        const FolderRead &read = m_descent.innermost();
         bool headed = false;
         bool perLine = true;
         QString folderLine;
@@ -106,7 +138,8 @@ private:
     void listFilesFromSearch()
     {
         FolderSearch search;
-        if (!search.findFirst(m_rawPath + nativeName(m_maskText), kFileSearchMask))
+        // "./" keeps a mask that begins with "/" below this folder too.
+        if (!m_descent.findFirstBelow(search, "./" + nativeName(m_maskText), kFileSearchMask))
             return;
         QString folderLine;
         const bool perLine = startFolder(folderLine);
@@ -139,45 +172,15 @@ private:
         folderLine += name;
     }
 
-    // False when a stop ended the descent.
-    bool descend(const FolderRead &read)
-    {
-        const qsizetype rawLength = m_rawPath.size();
-        const qsizetype shownLength = m_shownPath.size();
-        for (const FolderItem &item : read.items()) {
-            if (!passesAttributeMask(item.attributes, kDescentSearchMask))
-                continue;
-            if (m_host.stopState() > 0)
-                return false;
-            const char *rawName = read.rawName(item);
-            if (isDotOrDotDot(rawName))
-                continue;
-            if (!item.isDirectory()) {
-                // A plain file: both searches of its call find nothing.
-                countUpdateAndYield(m_host);
-                continue;
-            }
-            m_rawPath.append(rawName).append('/');
-            m_shownPath.append(item.name).append(QLatin1Char('/'));
-            if (read.fd() >= 0)
-                visit(read.fd(), rawName, true);
-            else
-                visit(AT_FDCWD, m_rawPath.constData(), true);
-            m_rawPath.truncate(rawLength);
-            m_shownPath.truncate(shownLength);
-        }
-        return true;
-    }
-
     RunHost &m_host;
     const TreeLineForm &m_form;
     QStringList &m_lines;
     const QString m_maskText;
     const NameMask m_mask;
     const bool m_maskHasSlash;
-    QByteArray m_rawPath;
-    QString m_shownPath;
-    std::vector<Visited> m_descentPath;
+    QString m_shownPath; // the innermost folder, with a final "/"
+    FolderDescent m_descent;
+    std::vector<Call> m_calls;
 };
 
 } // namespace

@@ -133,6 +133,21 @@ bool FolderRead::read(int at, const char *path)
     return true;
 }
 
+bool FolderRead::reopen(int at, const char *path)
+{
+    close();
+    const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_dev != m_device || st.st_ino != m_inode) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
 void FolderRead::close()
 {
     if (m_fd >= 0) {

@@ -76,6 +76,9 @@ public:
     bool read(int at, const char *path);
     // Gives the descriptor back early; the entries stay.
     void close();
+    // Opens the folder read before again, relative to `at`; false when `path`
+    // no longer leads to that same folder.
+    bool reopen(int at, const char *path);
 
     int fd() const { return m_fd; }
     dev_t device() const { return m_device; }

@@ -17,6 +17,11 @@ FolderSearch::~FolderSearch()
 
 bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask)
 {
+    return findFirstIn(AT_FDCWD, pattern, attributeMask);
+}
+
+bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 attributeMask)
+{
     close();
     const qsizetype slash = pattern.lastIndexOf('/');
     QByteArray folder = slash < 0 ? QByteArray(".") : pattern.left(slash);
@@ -25,7 +30,7 @@ bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask)
     const NameMask mask(QFile::decodeName(pattern.mid(slash + 1)));
 
     FolderRead read;
-    if (!read.read(AT_FDCWD, folder.constData()))
+    if (!read.read(folderFd, folder.constData()))
         return false;
     // Everything is read now: a deep walk keeps no folder open while it descends.
     read.close();
@@ -35,7 +40,8 @@ bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask)
     }
     if (m_entries.empty())
         return false;
-    m_folder = folder.startsWith('/') ? folder : childPath(currentFolder(), folder);
+    if (folderFd == AT_FDCWD)
+        m_folder = folder.startsWith('/') ? folder : childPath(currentFolder(), folder);
     m_index = 0;
     return true;
 }

@@ -38,6 +38,8 @@ public:
     // False when the folder does not exist, cannot be read or nothing
     // matches; then there is nothing to close.
     bool findFirst(const QByteArray &pattern, quint32 attributeMask);
+    // The same with a pattern relative to the open folder `folderFd`.
+    bool findFirstIn(int folderFd, const QByteArray &pattern, quint32 attributeMask);
     bool findNext();
     void close();
 

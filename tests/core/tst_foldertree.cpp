@@ -1,9 +1,12 @@
 #include "listing/FolderTree.h"
 #include "support/AsOrdinaryUser.h"
+#include "support/ChildProcess.h"
 #include "support/FakeRunHost.h"
 #include "support/Fixture.h"
 
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace talvex;
 
@@ -67,6 +70,7 @@ private Q_SLOTS:
     void stopAtNextDescentTest();
     void unreadableFolderAddsNothing();
     void symbolicLinkLoopEnds();
+    void deepTree_data();
     void deepTree();
     void namesThatAreNotText();
     void headingPath_data();
@@ -207,20 +211,58 @@ void TestFolderTree::symbolicLinkLoopEnds()
     QCOMPARE(host.count, 2);
 }
 
+void TestFolderTree::deepTree_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("sideFolder"); // beside each folder of the chain
+    QTest::addColumn<int>("descriptorLimit");   // of the process; 0 leaves it as it is
+    QTest::newRow("200 deep, 100 descriptors") << 200 << QByteArray("d") << QByteArray() << 100;
+    // Paths far beyond what the system takes whole, and more folders on the
+    // way down than the process may keep open.
+    QTest::newRow("3000 deep, long names") << 3000 << QByteArray("Ordner_10z") << QByteArray() << 0;
+    QTest::newRow("3000 deep, long names, 64 descriptors")
+        << 3000 << QByteArray("Ordner_10z") << QByteArray() << 64;
+    // The side folders come after the chain's folder, so the walk has to open
+    // each folder of the chain again once it is back there.
+    QTest::newRow("2000 deep with side folders, 64 descriptors")
+        << 2000 << QByteArray("Ordner_10z") << QByteArray("Zweig") << 64;
+}
+
 void TestFolderTree::deepTree()
 {
-    // Deeper than the walk keeps folders open: the lowest ones are opened by their path.
+    QFETCH(int, depth);
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, sideFolder);
+    QFETCH(int, descriptorLimit);
     FolderFixture fx;
-    QByteArray path;
-    for (int depth = 0; depth < 200; ++depth) {
-        path += depth ? "/d" : "d";
-        fx.folder(path);
-    }
-    fx.file(path + "/tief.mp3");
-    FakeRunHost host;
-    QCOMPARE(walk(host, fx.root(), "*"),
-             (QStringList{QString(), heading(fx.path(path)), "tief.mp3"}));
-    QCOMPARE(host.yields, 202); // the file, 200 folders, the start folder
+    fx.folder("Kette");
+    fx.file("Kette/f.mp3");
+    const QByteArray deepest = fx.chain("Kette", depth, name, "f.mp3", sideFolder);
+    QVERIFY(!deepest.isEmpty());
+    const QString deepestHeading = heading(fx.path(deepest));
+    const int folders = 1 + depth + (sideFolder.isEmpty() ? 0 : depth);
+
+    // In a child, so that the lower limit stays there.
+    const bool everyName = inChildProcess([&] {
+        if (descriptorLimit > 0) {
+            const rlimit limit{rlim_t(descriptorLimit), rlim_t(descriptorLimit)};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return false;
+        }
+        FakeRunHost host;
+        const QStringList lines = walk(host, fx.path("Kette"), "*");
+        // Per folder an empty line, its heading and its file; a yield for
+        // each file and at each folder's end.
+        const bool ok = host.count == folders && lines.count(QStringLiteral("f.mp3")) == folders &&
+                        lines.size() == 3 * folders && lines.contains(deepestHeading) &&
+                        host.yields == 2 * folders;
+        if (!ok)
+            qWarning("listed %d of %d names in %lld lines, %d yields", host.count, folders,
+                     qlonglong(lines.size()), host.yields);
+        return ok;
+    });
+    QVERIFY(everyName);
 }
 
 void TestFolderTree::namesThatAreNotText()
@@ -232,6 +274,8 @@ void TestFolderTree::namesThatAreNotText()
     fx.file("K\xf6ln/Unter/u.mp3");
     fx.folder("neue\nZeile");
     fx.file("neue\nZeile/zwei\nZeilen.mp3");
+    fx.folder("Rahmen\xef\xb7\x90"); // U+FDD0 and U+FDD1: frame marks of the text window
+    fx.file("Rahmen\xef\xb7\x90/Ende\xef\xb7\x91.mp3");
     FakeRunHost host;
     const QString replacement(QChar(0xfffd));
     const QString root = QFile::decodeName(fx.root());
@@ -242,8 +286,9 @@ void TestFolderTree::namesThatAreNotText()
         walk(host, fx.root(), "*"),
         (QStringList{QString(), headingOf(root + "/K" + replacement + "ln"), replacement + ".mp3",
                      QString(), headingOf(root + "/K" + replacement + "ln/Unter"), "u.mp3",
-                     QString(), headingOf(root + "/neue?Zeile"), "zwei?Zeilen.mp3"}));
-    QCOMPARE(host.count, 3);
+                     QString(), headingOf(root + "/neue?Zeile"), "zwei?Zeilen.mp3", QString(),
+                     headingOf(root + "/Rahmen?"), "Ende?.mp3"}));
+    QCOMPARE(host.count, 4);
 }
 
 void TestFolderTree::headingPath_data()
