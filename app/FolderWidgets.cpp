@@ -75,7 +75,7 @@ QStringList DirectoryListBox::entryTexts() const
     return texts;
 }
 
-void DirectoryListBox::openFolderAt(const QByteArray &path)
+void DirectoryListBox::openFolderAt(QByteArray path)
 {
     QString reason;
     if (!talvex::setCurrentFolder(path, &reason))

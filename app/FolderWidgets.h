@@ -33,8 +33,9 @@ public:
     QList<QByteArray> volumes() const { return m_volumes(); }
 
     // Throws a Failure with the system's reason when the folder cannot be
-    // made current; the list then stays as it was.
-    void openFolderAt(const QByteArray &path);
+    // made current; the list then stays as it was. The path is taken by value:
+    // callers hand in paths of the entries this replaces.
+    void openFolderAt(QByteArray path);
 
 Q_SIGNALS:
     void folderOpened(const QByteArray &volumeRoot, const QByteArray &path);
