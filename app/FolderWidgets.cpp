@@ -2,6 +2,7 @@
 
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
+#include "platform/FailureReport.h"
 #include "platform/NameText.h"
 #include "platform/Volumes.h"
 
@@ -48,7 +49,7 @@ DirectoryListBox::DirectoryListBox(QWidget *parent)
     setIconSize(QSize(14, 14));
     // Double-click opens; a single click only selects, whatever the style says.
     connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { openEntry(row(item)); });
+            [this](QListWidgetItem *item) { talvex::runHandler([&] { openEntry(row(item)); }); });
 }
 
 QString DirectoryListBox::entryText(int index) const
@@ -110,7 +111,7 @@ void DirectoryListBox::openEntry(int row)
 void DirectoryListBox::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        openEntry(currentRow());
+        talvex::runHandler([this] { openEntry(currentRow()); });
         return;
     }
     QListWidget::keyPressEvent(event);
@@ -118,7 +119,7 @@ void DirectoryListBox::keyPressEvent(QKeyEvent *event)
 
 DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
-    connect(this, &QComboBox::activated, this, &DriveComboBox::volumePicked);
+    connect(this, &QComboBox::activated, this, talvex::handler(this, &DriveComboBox::volumePicked));
 }
 
 void DriveComboBox::bindTo(DirectoryListBox *folderList)

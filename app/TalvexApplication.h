@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-// The application object. An error that escapes a handler ends that handler
-// only: it is reported in a stop box and the program goes on.
+// The application object. Handlers report their own errors (runHandler);
+// one that still reaches the event dispatch is reported here as a last resort.
 class TalvexApplication : public QApplication
 {
 public:
@@ -14,9 +14,4 @@ public:
     // The toolkit's own dialogs (file, font, colour) speak German like the
     // rest of the program; false when the system lacks the translation.
     bool installGermanToolkitTexts();
-
-    static void reportFailure(const QString &errorText);
-    // The report's text: a full stop is appended when the text ends in a
-    // character above the full stop's code.
-    static QString failureReportText(const QString &errorText);
 };

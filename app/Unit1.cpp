@@ -8,6 +8,7 @@
 #include "platform/CurrentFolder.h"
 #include "platform/Desktop.h"
 #include "platform/Failure.h"
+#include "platform/FailureReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,25 +52,26 @@ void TForm1::openStartFolder()
 
 void TForm1::connectHandlers()
 {
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
-    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
-    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
-    connect(Label4, &ClickLabel::clicked, this, &TForm1::Label4Click);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+    using talvex::handler;
+    connect(Button1, &QPushButton::clicked, this, handler(this, &TForm1::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, handler(this, &TForm1::Button2Click));
+    connect(Button6, &QPushButton::clicked, this, handler(this, &TForm1::Button6Click));
+    connect(Button8, &QPushButton::clicked, this, handler(this, &TForm1::Button8Click));
+    connect(Button9, &QPushButton::clicked, this, handler(this, &TForm1::Button9Click));
+    connect(Button11, &QPushButton::clicked, this, handler(this, &TForm1::Button11Click));
+    connect(Button12, &QPushButton::clicked, this, handler(this, &TForm1::Button12Click));
+    connect(Button13, &QPushButton::clicked, this, handler(this, &TForm1::Button13Click));
+    connect(Label4, &ClickLabel::clicked, this, handler(this, &TForm1::Label4Click));
+    connect(Timer1, &QTimer::timeout, this, handler(this, &TForm1::Timer1Timer));
+    connect(Button3, &QPushButton::clicked, this, handler(this, &TForm1::Button3Click));
+    connect(Button4, &QPushButton::clicked, this, handler(this, &TForm1::Button4Click));
+    connect(Button5, &QPushButton::clicked, this, handler(this, &TForm1::Button5Click));
+    connect(Button7, &QPushButton::clicked, this, handler(this, &TForm1::Button7Click));
+    connect(Button10, &QPushButton::clicked, this, handler(this, &TForm1::Button10Click));
     // Only a change by the user shows the format notice; a change from code must not.
-    connect(CheckBox1, &QCheckBox::clicked, this, &TForm1::CheckBox1Click);
+    connect(CheckBox1, &QCheckBox::clicked, this, handler(this, &TForm1::CheckBox1Click));
     // Any change, also from code: picking files unticks and re-ticks it.
-    connect(CheckBox4, &QCheckBox::toggled, this, &TForm1::CheckBox4Click);
+    connect(CheckBox4, &QCheckBox::toggled, this, handler(this, &TForm1::CheckBox4Click));
     watchDropsAndMouse();
     watchSessionEnd();
 }

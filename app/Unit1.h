@@ -31,7 +31,7 @@ extern int WordSessionOpen;   // 1 while the program has a word-processor sessio
 // The word processor's application object; kept when the word processor is
 // found gone, replaced by the next start, released at process end.
 extern talvex::automation::Value WordApp;
-extern qint32 MemoMouseY;     // the mouse's last Y over the text window, in its own coordinates
+extern qint32 MemoMouseY; // the mouse's last Y over the text window, in its own coordinates
 
 // The stop label's colours: green from a run's start, red once it is stopped.
 inline const QColor StopLabelRunning{0, 255, 64};

@@ -5,6 +5,7 @@
 #include "listing/DroppedFiles.h"
 #include "listing/PickedFiles.h"
 #include "platform/DropData.h"
+#include "platform/FailureReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,7 +36,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == Memo1->viewport() && event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
         const QPoint inMemo = Memo1->viewport()->mapTo(Memo1, move->position().toPoint());
-        Memo1MouseMove(move->modifiers(), inMemo.x(), inMemo.y());
+        talvex::runHandler([&] { Memo1MouseMove(move->modifiers(), inMemo.x(), inMemo.y()); });
         return false;
     }
     const bool fileDrag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
@@ -51,7 +52,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             }
             drag->acceptProposedAction();
             if (event->type() == QEvent::Drop)
-                WMDropFiles(drag->mimeData());
+                talvex::runHandler([&] { WMDropFiles(drag->mimeData()); });
             return true;
         }
     }
@@ -64,7 +65,7 @@ void TForm1::dragOver(const QPoint &position, Qt::KeyboardModifiers modifiers)
     // the window sees the drag and passes it on.
     const QPoint inMemo = Memo1->mapFrom(this, position);
     if (Memo1->rect().contains(inMemo))
-        Memo1MouseMove(modifiers, inMemo.x(), inMemo.y());
+        talvex::runHandler([&] { Memo1MouseMove(modifiers, inMemo.x(), inMemo.y()); });
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
@@ -86,7 +87,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent *event)
 void TForm1::dropEvent(QDropEvent *event)
 {
     event->acceptProposedAction();
-    WMDropFiles(event->mimeData());
+    talvex::runHandler([&] { WMDropFiles(event->mimeData()); });
 }
 
 void TForm1::Memo1MouseMove(Qt::KeyboardModifiers, int, int Y)

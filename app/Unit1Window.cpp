@@ -3,6 +3,7 @@
 
 #include "output/WordExport.h"
 #include "platform/Desktop.h"
+#include "platform/FailureReport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,8 +16,10 @@ void TForm1::watchSessionEnd()
 {
 #if QT_CONFIG(sessionmanager)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        if (!SessionEndQuery())
-            manager.cancel();
+        talvex::runHandler([&] {
+            if (!SessionEndQuery())
+                manager.cancel();
+        });
     });
 #endif
 }
@@ -26,7 +29,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_restacking)
         return;
-    FormResize();
+    talvex::runHandler([this] { FormResize(); });
     // The window's own outline follows its size, so the widened window is not
     // clipped at its design width.
     talvex::setRoundedOutline(this, width(), height());
@@ -36,13 +39,13 @@ void TForm1::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (!m_restacking)
-        FormHide();
+        talvex::runHandler([this] { FormHide(); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     bool CanClose = true;
-    FormCloseQuery(CanClose);
+    talvex::runHandler([&] { FormCloseQuery(CanClose); });
     event->setAccepted(CanClose);
 }
 

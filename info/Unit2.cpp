@@ -3,6 +3,7 @@
 #include "info/AboutWidgets.h"
 #include "info/BuildSettings.h"
 #include "platform/Desktop.h"
+#include "platform/FailureReport.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -21,12 +22,14 @@ TAboutBox::TAboutBox(QWidget *parent)
 
 void TAboutBox::connectHandlers()
 {
-    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
-    connect(Label2, &LinkLabel::clicked, this, &TAboutBox::Label2Click);
-    connect(Label4, &LinkLabel::clicked, this, &TAboutBox::Label4Click);
-    connect(Label2, &LinkLabel::mouseMoved, this, &TAboutBox::Label2MouseMove);
-    connect(Label4, &LinkLabel::mouseMoved, this, &TAboutBox::Label4MouseMove);
-    connect(ProgramIcon, &PictureBox::mouseMoved, this, &TAboutBox::ProgramIconMouseMove);
+    using talvex::handler;
+    connect(OKButton, &QPushButton::clicked, this, handler(this, &TAboutBox::OKButtonClick));
+    connect(Label2, &LinkLabel::clicked, this, handler(this, &TAboutBox::Label2Click));
+    connect(Label4, &LinkLabel::clicked, this, handler(this, &TAboutBox::Label4Click));
+    connect(Label2, &LinkLabel::mouseMoved, this, handler(this, &TAboutBox::Label2MouseMove));
+    connect(Label4, &LinkLabel::mouseMoved, this, handler(this, &TAboutBox::Label4MouseMove));
+    connect(ProgramIcon, &PictureBox::mouseMoved, this,
+            handler(this, &TAboutBox::ProgramIconMouseMove));
 }
 
 void TAboutBox::FormCreate()

@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
+#include "platform/FailureReport.h"
 #include "support/Fixture.h"
 #include "support/ScriptedDialogs.h"
 
@@ -11,8 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -373,22 +376,40 @@ void TestForm1::failureReportText()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(TalvexApplication::failureReportText(text), expected);
+    QCOMPARE(talvex::failureReportText(text), expected);
 }
 
 void TestForm1::escapedErrorIsReportedAndProgramGoesOn()
 {
     ScriptedDialogs dialogs;
     TForm1 &f = *m_form;
-    QPushButton failing(QStringLiteral("kaputt"), &f);
-    failing.show();
-    QObject::connect(&failing, &QPushButton::clicked,
-                     [] { throw talvex::Failure(QStringLiteral("Datei nicht gefunden")); });
-    QTest::mouseClick(&failing, Qt::LeftButton);
+    // A folder of the list that is gone by the time it is opened: the
+    // folder list's handler fails.
+    QVERIFY(QDir(QFile::decodeName(m_fx->path("Daten/Musik/Pop"))).removeRecursively());
+    const QList<QListWidgetItem *> pop =
+        f.DirectoryListBox1->findItems(QStringLiteral("Pop"), Qt::MatchExactly);
+    QCOMPARE(pop.size(), 1);
+    f.DirectoryListBox1->setCurrentItem(pop.first());
+    f.DirectoryListBox1->setFocus();
+    QTest::keyClick(f.DirectoryListBox1, Qt::Key_Return);
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].kind, DialogKind::Stop);
-    QCOMPARE(dialogs.shown[0].text, QStringLiteral("Datei nicht gefunden."));
+    QVERIFY2(dialogs.shown[0].text.startsWith(QFile::decodeName(m_fx->path("Daten/Musik/Pop: "))),
+             qPrintable(dialogs.shown[0].text));
+    QVERIFY(dialogs.shown[0].text.endsWith(QLatin1Char('.')));
     QCOMPARE(dialogs.shown[0].buttons, talvex::DialogButtons::Ok);
+    QCOMPARE(f.DirectoryListBox1->openFolder(), m_fx->path("Daten/Musik"));
+
+    // Any handler behind the guard: its error's text, with the full stop.
+    QPushButton failing(QStringLiteral("kaputt"), &f);
+    failing.show();
+    QObject::connect(&failing, &QPushButton::clicked, [] {
+        talvex::runHandler([] { throw talvex::Failure(QStringLiteral("Datei nicht gefunden")); });
+    });
+    QTest::mouseClick(&failing, Qt::LeftButton);
+    QCOMPARE(dialogs.shown.size(), 2);
+    QCOMPARE(dialogs.shown[1].kind, DialogKind::Stop);
+    QCOMPARE(dialogs.shown[1].text, QStringLiteral("Datei nicht gefunden."));
 
     QTest::mouseClick(f.Button1, Qt::LeftButton);
     QVERIFY(!f.Memo1->toPlainText().isEmpty());

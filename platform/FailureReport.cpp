@@ -1,0 +1,19 @@
+#include "platform/FailureReport.h"
+
+#include "platform/MessageDialogs.h"
+
+namespace talvex {
+
+QString failureReportText(const QString &errorText)
+{
+    if (!errorText.isEmpty() && errorText.back() > QLatin1Char('.'))
+        return errorText + QLatin1Char('.');
+    return errorText;
+}
+
+void reportFailure(const QString &errorText)
+{
+    messageDlg(failureReportText(errorText), DialogKind::Stop, DialogButtons::Ok);
+}
+
+} // namespace talvex
