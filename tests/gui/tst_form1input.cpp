@@ -76,24 +76,25 @@ void pickFiles(QFileDialog *dialog, const QByteArrayList &paths)
     static_cast<QDialog *>(dialog)->accept();
 }
 
-// The names the dialog lists in its folder, once it has read at least the
-// expected number of them (the folder is read in the background).
-QStringList listedFiles(QFileDialog *dialog, int expected)
+// The names the dialog lists in its folder, once they are the expected ones.
+// The folder is read in the background and the name filter applied after
+// that, so the list passes through other states on the way; after the wait
+// it is compared as it stands.
+QStringList listedFiles(QFileDialog *dialog, const QStringList &expected)
 {
     const auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
     const auto *model = dialog->findChild<QFileSystemModel *>();
     QStringList names;
-    // A short list after the wait fails the comparison that follows.
     static_cast<void>(QTest::qWaitFor(
         [&] {
             names.clear();
             const QModelIndex root = view->rootIndex();
             for (int row = 0; row < model->rowCount(root); ++row)
                 names.append(model->fileName(model->index(row, 0, root)));
-            return names.size() >= expected;
+            names.sort();
+            return names == expected;
         },
-        5000));
-    names.sort();
+        20000));
     return names;
 }
 
@@ -243,7 +244,7 @@ void TestForm1Input::pickDialogSettings()
         nameFilters = dialog->nameFilters();
         initialName = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text();
         mode = dialog->fileMode();
-        shown = listedFiles(dialog, listed.size());
+        shown = listedFiles(dialog, listed);
         dialog->reject();
     });
     f.Button10Click();
