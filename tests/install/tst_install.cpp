@@ -1,5 +1,7 @@
 #include "automation/Session.h"
 #include "info/HelpLaunch.h"
+#include "support/X11Windows.h"
+#include "support/XvfbServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,18 +165,33 @@ void TestInstall::installedProgramFindsItsHelp()
              data(QStringLiteral("talvex/Talvex.html")));
 }
 
-// Starts without the build tree: nothing it needs at start lies outside the prefix.
+// Starts without the build tree: nothing it needs at start lies outside the
+// prefix. Its window reaching a private X server shows it is up.
 void TestInstall::installedProgramStarts()
 {
+    XvfbServer xvfb;
+    std::string display;
+    std::string error;
+    QVERIFY2(xvfb.start(QDir(m_prefix.path()).filePath(QStringLiteral("xvfb.log")).toStdString(),
+                        &display, &error),
+             error.c_str());
     QTemporaryDir elsewhere;
     QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
     program.setProgram(installed(QStringLiteral(TALVEX_BINDIR "/talvex")));
     program.setWorkingDirectory(elsewhere.path());
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     program.start();
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-    QTest::qWait(1500);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        program.state() != QProcess::Running ||
+            !viewableWindowsTitled(QStringLiteral("Talvex"), QString::fromStdString(display))
+                 .isEmpty(),
+        "no window titled Talvex", 30000);
     QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
     program.terminate();
     if (!program.waitForFinished(5000)) {

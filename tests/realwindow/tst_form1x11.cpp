@@ -8,12 +8,55 @@
 #include "support/Xclip.h"
 #include "support/XvfbServer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
+#include <cstdint>
 #include <cstdio>
+
+namespace {
+
+// The sizes the X server reports for one window, in the order it sends them.
+class ConfigureReports : public QAbstractNativeEventFilter
+{
+public:
+    explicit ConfigureReports(WId window) : m_window(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~ConfigureReports() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        // The core protocol's ConfigureNotify, as it comes over the wire.
+        struct ConfigureNotify
+        {
+            uint8_t responseType, pad0;
+            uint16_t sequence;
+            uint32_t event, window, aboveSibling;
+            int16_t x, y;
+            uint16_t width, height, borderWidth;
+            uint8_t overrideRedirect, pad1;
+        };
+        constexpr uint8_t kConfigureNotify = 22;
+        const auto *event = static_cast<const ConfigureNotify *>(message);
+        if (type == "xcb_generic_event_t" && (event->responseType & 0x7f) == kConfigureNotify &&
+            event->window == m_window)
+            sizes.append(QSize(event->width, event->height));
+        return false;
+    }
+
+    QList<QSize> sizes;
+
+private:
+    WId m_window;
+};
+
+} // namespace
 
 class TestForm1X11 : public QObject
 {
@@ -25,6 +68,7 @@ private Q_SLOTS:
     void anotherClientReadsTheSelection_data();
     void anotherClientReadsTheSelection();
     void onlyPlainTextIsOffered();
+    void sizeRuleHoldsOnTheServer_data();
     void sizeRuleHoldsOnTheServer();
     void stackingKeepsThePlace();
 
@@ -97,18 +141,30 @@ void TestForm1X11::onlyPlainTextIsOffered()
     QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("eins\nzwei"));
 }
 
+void TestForm1X11::sizeRuleHoldsOnTheServer_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("kept");
+    QTest::addColumn<int>("memoWidth");
+    QTest::newRow("too narrow, too high") << QSize(500, 600) << QSize(543, 420) << 299;
+    QTest::newRow("wide, 422 high") << QSize(700, 422) << QSize(700, 422) << 456;
+}
+
 void TestForm1X11::sizeRuleHoldsOnTheServer()
 {
+    QFETCH(QSize, asked);
+    QFETCH(QSize, kept);
+    QFETCH(int, memoWidth);
     TForm1 &f = *m_form;
     QTRY_COMPARE(f.frameGeometry().size(), QSize(543, 420));
-    f.resize(500, 600);
-    // The server's own report of the new size comes back later and must find the limits met.
-    QTest::qWait(200);
-    QCOMPARE(f.frameGeometry().size(), QSize(543, 420));
-    f.resize(700, 422);
-    QTest::qWait(200);
-    QCOMPARE(f.frameGeometry().size(), QSize(700, 422));
-    QCOMPARE(f.Memo1->width(), 456);
+    ConfigureReports reports(f.windowHandle()->winId());
+    f.resize(asked);
+    // The server's report of the new size comes back later and must find the
+    // limits met.
+    QTRY_VERIFY(reports.sizes.contains(kept));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.frameGeometry().size(), kept);
+    QCOMPARE(f.Memo1->width(), memoWidth);
 }
 
 void TestForm1X11::stackingKeepsThePlace()

@@ -13,35 +13,12 @@
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
 
+#include "support/X11Windows.h"
 #include "support/XvfbServer.h"
 
 #include <sys/prctl.h>
 
 namespace {
-
-QString runXwininfo(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-// Every top-level window titled exactly "Talvex" that is actually viewable.
-QList<WId> viewableTalvexWindows()
-{
-    static const QRegularExpression line(QStringLiteral(R"(^\s*(0x[0-9a-fA-F]+) "Talvex":)"),
-                                         QRegularExpression::MultilineOption);
-    QList<WId> found;
-    auto it = line.globalMatch(runXwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}));
-    while (it.hasNext()) {
-        const QString id = it.next().captured(1);
-        if (runXwininfo({QStringLiteral("-id"), id}).contains(QLatin1String("IsViewable")))
-            found.append(static_cast<WId>(id.toULongLong(nullptr, 16)));
-    }
-    return found;
-}
 
 int countPixels(const QImage &image, QRgb colour)
 {
@@ -87,7 +64,7 @@ private slots:
         while (windows.isEmpty() && !deadline.hasExpired() &&
                m_program.state() == QProcess::Running) {
             QTest::qWait(200);
-            windows = viewableTalvexWindows();
+            windows = viewableWindowsTitled(QStringLiteral("Talvex"));
         }
         QVERIFY2(
             m_program.state() == QProcess::Running,
