@@ -1,0 +1,16 @@
+# Every program of a sanitizer build carries the options and suppressions.
+function(talvex_sanitize_programs directory)
+    get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sanitizer/SanitizerDefaults.cpp)
+            target_compile_definitions(${target} PRIVATE
+                TALVEX_SANITIZER_DIR="${PROJECT_SOURCE_DIR}/tests/sanitizer")
+        endif()
+    endforeach()
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory ${subdirectories})
+        talvex_sanitize_programs(${subdirectory})
+    endforeach()
+endfunction()
