@@ -27,8 +27,16 @@ namespace talvex::automation::writer {
 namespace {
 
 // A first start with a new profile takes a good while on a slow machine.
-constexpr auto connectDeadline = std::chrono::seconds(45);
+constexpr auto usualConnectBound = std::chrono::milliseconds(45'000);
 constexpr auto connectRetry = std::chrono::milliseconds(200);
+
+std::atomic<int> testConnectBoundMs{0};
+
+std::chrono::milliseconds connectBound()
+{
+    const int testMs = testConnectBoundMs;
+    return testMs > 0 ? std::chrono::milliseconds(testMs) : usualConnectBound;
+}
 
 } // namespace
 
@@ -61,7 +69,8 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
 {
     const Reference<connection::XConnector> connector = connection::Connector::create(local);
     const OUString description = "pipe,name=" + toOUString(pipeName);
-    const auto deadline = std::chrono::steady_clock::now() + connectDeadline;
+    const auto bound = connectBound();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
         try {
             return connector->connect(description);
@@ -73,7 +82,7 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
         if (std::chrono::steady_clock::now() > deadline) {
             throw Error(QStringLiteral("LibreOffice antwortet nicht: keine Verbindung nach %1 "
                                        "Sekunden.")
-                            .arg(std::chrono::seconds(connectDeadline).count()));
+                            .arg(std::chrono::ceil<std::chrono::seconds>(bound).count()));
         }
         std::this_thread::sleep_for(connectRetry);
     }
@@ -101,6 +110,11 @@ OfficeConnection::open(const Reference<uno::XComponentContext> &local)
         office->m_desktop = frame::Desktop::create(remote);
     });
     return office;
+}
+
+void setConnectBoundForTesting(int milliseconds)
+{
+    testConnectBoundMs = milliseconds;
 }
 
 OfficeConnection::~OfficeConnection()

@@ -45,4 +45,8 @@ private:
     css::uno::Reference<css::frame::XDesktop2> m_desktop;
 };
 
+// Tests shorten how long a start waits for the office's pipe; 0 or less
+// restores the usual bound.
+void setConnectBoundForTesting(int milliseconds);
+
 } // namespace talvex::automation::writer

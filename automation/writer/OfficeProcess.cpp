@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -31,8 +32,16 @@ struct OfficeProcess::State
 
 namespace {
 
+std::mutex testProgramMutex;
+QString testProgram;
+
 QString sofficePath()
 {
+    {
+        std::lock_guard lock(testProgramMutex);
+        if (!testProgram.isEmpty())
+            return testProgram;
+    }
     const QString installed = QStringLiteral(TALVEX_LIBREOFFICE_PROGRAM_DIR "/soffice");
     if (QFileInfo(installed).isExecutable())
         return installed;
@@ -137,6 +146,12 @@ bool OfficeProcess::failed(QString *reason) const
                       .arg(WTERMSIG(status));
     }
     return true;
+}
+
+void setOfficeProgramForTesting(const QString &program)
+{
+    std::lock_guard lock(testProgramMutex);
+    testProgram = program;
 }
 
 QString uniquePipeName()

@@ -32,4 +32,7 @@ private:
 // A pipe name no other office on this machine uses.
 QString uniquePipeName();
 
+// Tests start a stand-in instead of soffice; empty restores soffice.
+void setOfficeProgramForTesting(const QString &program);
+
 } // namespace talvex::automation::writer

@@ -1,5 +1,6 @@
 #include "automation/Backend.h"
 #include "automation/writer/OfficeConnection.h"
+#include "automation/writer/OfficeProcess.h"
 #include "automation/writer/UnoErrors.h"
 #include "automation/writer/WriterObjects.h"
 
@@ -82,4 +83,14 @@ extern "C" Q_DECL_EXPORT talvex::automation::Backend *talvex_automation_backend(
     // by static destruction, after UNO itself may be gone.
     static auto *backend = new talvex::automation::writer::WriterBackend;
     return backend;
+}
+
+// Tests point the backend at a stand-in for soffice (nullptr or "" for soffice
+// itself) and shorten the wait for its pipe (0 or less for the usual bound).
+extern "C" Q_DECL_EXPORT void talvex_writer_set_office_for_testing(const char *program,
+                                                                   int connectMs)
+{
+    talvex::automation::writer::setOfficeProgramForTesting(program ? QString::fromLocal8Bit(program)
+                                                                   : QString());
+    talvex::automation::writer::setConnectBoundForTesting(connectMs);
 }
