@@ -294,12 +294,20 @@ ObjectRef createObject(const QString &programId)
 {
     Backend *backend = backendFor(programId);
     const QString key = programId.toLower();
-    return runInSession(
-               [backend, key] {
-                   return wrapped(Value(backend->createApplication(key, clipboardHost())));
-               },
-               CreateDeadlineMs)
-        .toObject();
+    try {
+        return runInSession(
+                   [backend, key] {
+                       return wrapped(Value(backend->createApplication(key, clipboardHost())));
+                   },
+                   CreateDeadlineMs)
+            .toObject();
+    } catch (const Error &) {
+        // A creation given up on here may still be starting its application
+        // on the session thread, maybe stuck where only ending that start
+        // frees the thread; no one will use what it brings.
+        backend->abandonUnfinishedStarts();
+        throw;
+    }
 }
 
 void setBackendForTesting(const QString &programId, Backend *backend)
@@ -322,6 +330,10 @@ void shutdownSession()
     QList<Backend *> backends = testBackends().values();
     if (loadedWriterBackend)
         backends.append(loadedWriterBackend);
+    // A start still under way has no one left to take its application, and
+    // the session thread may be stuck in it: ended from here, it comes free.
+    for (Backend *backend : backends)
+        backend->abandonUnfinishedStarts();
     try {
         runInSession(
             [backends] {

@@ -12,6 +12,8 @@
 #include <com/sun/star/lang/XEventListener.hpp>
 #include <cppuhelper/implbase1.hxx>
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -76,6 +78,8 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
             return connector->connect(description);
         } catch (const connection::NoConnectException &) {
         }
+        if (process.abandoned())
+            throw Error(QStringLiteral("Der Start von LibreOffice wurde abgebrochen."));
         QString reason;
         if (process.failed(&reason))
             throw Error(reason);
@@ -97,6 +101,9 @@ OfficeConnection::open(const Reference<uno::XComponentContext> &local)
     const QString pipeName = uniquePipeName();
     std::shared_ptr<OfficeConnection> office(new OfficeConnection);
     office->m_process = OfficeProcess::start(pipeName);
+    // Until the connection stands, the office is ours to end: whatever goes
+    // wrong on the way, nothing of it may stay behind.
+    auto endUnlessSettled = qScopeGuard([&office] { office->m_process->abandon(); });
     unoWork(QStringLiteral("Verbindung zu LibreOffice"), [&] {
         const Reference<connection::XConnection> connection =
             connect(local, pipeName, *office->m_process);
@@ -109,6 +116,9 @@ OfficeConnection::open(const Reference<uno::XComponentContext> &local)
             office->m_bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
         office->m_desktop = frame::Desktop::create(remote);
     });
+    if (!office->m_process->settle())
+        throw Error(QStringLiteral("Der Start von LibreOffice wurde abgebrochen."));
+    endUnlessSettled.dismiss();
     return office;
 }
 

@@ -19,7 +19,8 @@ class OfficeProcess;
 class OfficeConnection
 {
 public:
-    // Starts an office and connects to it within a deadline. Throws Error.
+    // Starts an office and connects to it within a deadline; an office whose
+    // start fails on the way is ended. Throws Error.
     static std::shared_ptr<OfficeConnection>
     open(const css::uno::Reference<css::uno::XComponentContext> &local);
 

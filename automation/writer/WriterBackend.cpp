@@ -28,6 +28,10 @@ public:
         return createWriterApplication(m_office, host);
     }
 
+    // An office still starting belongs to no one once its creation has been
+    // given up; one that got connected holds the user's document and stays.
+    void abandonUnfinishedStarts() override { writer::abandonUnfinishedStarts(); }
+
     void shutdown() override
     {
         if (m_office)
