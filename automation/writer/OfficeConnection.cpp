@@ -14,6 +14,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -31,6 +32,8 @@ namespace {
 // A first start with a new profile takes a good while on a slow machine.
 constexpr auto usualConnectBound = std::chrono::milliseconds(45'000);
 constexpr auto connectRetry = std::chrono::milliseconds(200);
+// How long the pipe is still looked for after soffice handed the start over.
+constexpr auto handOverGrace = std::chrono::milliseconds(10'000);
 
 std::atomic<int> testConnectBoundMs{0};
 
@@ -72,7 +75,8 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
     const Reference<connection::XConnector> connector = connection::Connector::create(local);
     const OUString description = "pipe,name=" + toOUString(pipeName);
     const auto bound = connectBound();
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    bool handedOver = false;
     for (;;) {
         try {
             return connector->connect(description);
@@ -83,7 +87,20 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
         QString reason;
         if (process.failed(&reason))
             throw Error(reason);
-        if (std::chrono::steady_clock::now() > deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!handedOver && process.handedOver()) {
+            // soffice ends with status 0 when it hands its arguments, our pipe
+            // among them, to an office the user already runs under the same
+            // profile; that office then accepts on our pipe within moments. So
+            // an exit 0 is no failure, but it is not worth the whole bound.
+            handedOver = true;
+            deadline = std::min(deadline, now + handOverGrace);
+        }
+        if (now > deadline) {
+            if (handedOver) {
+                throw Error(QStringLiteral("LibreOffice hat den Start an ein schon laufendes "
+                                           "LibreOffice übergeben, das nicht antwortet."));
+            }
             throw Error(QStringLiteral("LibreOffice antwortet nicht: keine Verbindung nach %1 "
                                        "Sekunden.")
                             .arg(std::chrono::ceil<std::chrono::seconds>(bound).count()));

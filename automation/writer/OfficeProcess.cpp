@@ -284,6 +284,12 @@ bool OfficeProcess::failed(QString *reason) const
     return true;
 }
 
+bool OfficeProcess::handedOver() const
+{
+    const int status = m_state->waitStatus;
+    return status != State::running && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool OfficeProcess::abandoned() const
 {
     std::lock_guard lock(starts().mutex);

@@ -19,9 +19,12 @@ public:
     // when LibreOffice is not installed or cannot be started.
     static std::shared_ptr<OfficeProcess> start(const QString &pipeName);
 
-    // True once the process has ended with a failure. Ending without one is
-    // what soffice does when it hands our pipe to an office already running.
+    // True once the process has ended with a failure: a status other than 0,
+    // or a signal.
     bool failed(QString *reason) const;
+    // True once the process has ended with status 0, which is what soffice
+    // does when it hands our pipe to an office already running.
+    bool handedOver() const;
     // True once the start has been abandoned; its processes are ended or
     // being ended.
     bool abandoned() const;
