@@ -268,7 +268,10 @@ Backend *writerBackend()
         if (loadedWriterBackend)
             return loadedWriterBackend;
     }
-    throw Error(QStringLiteral("Die Textverarbeitung kann nicht geladen werden.\n") + failures);
+    // The loader's reasons are English; they go to the log.
+    if (!failures.isEmpty())
+        qWarning("%s", qPrintable(failures.trimmed()));
+    throw Error(QStringLiteral("Die Textverarbeitung kann nicht geladen werden."));
 }
 
 Backend *backendFor(const QString &programId)

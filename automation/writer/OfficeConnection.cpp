@@ -59,6 +59,11 @@ private:
 
 namespace {
 
+QString abandonedText()
+{
+    return QStringLiteral("Der Start von LibreOffice wurde abgebrochen.");
+}
+
 // UNO writes to its pipe without asking the kernel to spare the signal; an
 // office ending while a call is being sent would otherwise kill this process
 // instead of failing the call.
@@ -83,7 +88,7 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
         } catch (const connection::NoConnectException &) {
         }
         if (process.abandoned())
-            throw Error(QStringLiteral("Der Start von LibreOffice wurde abgebrochen."));
+            throw Error(abandonedText());
         QString reason;
         if (process.failed(&reason))
             throw Error(reason);
@@ -121,20 +126,27 @@ OfficeConnection::open(const Reference<uno::XComponentContext> &local)
     // Until the connection stands, the office is ours to end: whatever goes
     // wrong on the way, nothing of it may stay behind.
     auto endUnlessSettled = qScopeGuard([&office] { office->m_process->abandon(); });
-    unoWork(QStringLiteral("Verbindung zu LibreOffice"), [&] {
-        const Reference<connection::XConnection> connection =
-            connect(local, pipeName, *office->m_process);
-        office->m_bridge = bridge::BridgeFactory::create(local)->createBridge(OUString(), "urp",
-                                                                              connection, nullptr);
-        office->m_watch = new BridgeWatch;
-        Reference<lang::XComponent>(office->m_bridge, UNO_QUERY_THROW)
-            ->addEventListener(Reference<lang::XEventListener>(office->m_watch.get()));
-        const Reference<uno::XComponentContext> remote(
-            office->m_bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
-        office->m_desktop = frame::Desktop::create(remote);
-    });
+    try {
+        unoWork(QStringLiteral("Verbindung zu LibreOffice"), [&] {
+            const Reference<connection::XConnection> connection =
+                connect(local, pipeName, *office->m_process);
+            office->m_bridge = bridge::BridgeFactory::create(local)->createBridge(
+                OUString(), "urp", connection, nullptr);
+            office->m_watch = new BridgeWatch;
+            Reference<lang::XComponent>(office->m_bridge, UNO_QUERY_THROW)
+                ->addEventListener(Reference<lang::XEventListener>(office->m_watch.get()));
+            const Reference<uno::XComponentContext> remote(
+                office->m_bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
+            office->m_desktop = frame::Desktop::create(remote);
+        });
+    } catch (const Error &) {
+        // A call cut off by ending the office says only that the office went.
+        if (office->m_process->abandoned())
+            throw Error(abandonedText());
+        throw;
+    }
     if (!office->m_process->settle())
-        throw Error(QStringLiteral("Der Start von LibreOffice wurde abgebrochen."));
+        throw Error(abandonedText());
     endUnlessSettled.dismiss();
     return office;
 }

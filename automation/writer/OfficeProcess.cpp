@@ -107,8 +107,8 @@ pid_t spawn(const QString &program, const std::vector<std::string> &arguments)
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
-        throw Error(QStringLiteral("LibreOffice lässt sich nicht starten (%1): %2")
-                        .arg(program, QString::fromLocal8Bit(std::strerror(result))));
+        qWarning("posix_spawn %s: %s", path.constData(), std::strerror(result));
+        throw Error(QStringLiteral("LibreOffice lässt sich nicht starten (%1).").arg(program));
     }
     return pid;
 }

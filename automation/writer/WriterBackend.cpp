@@ -59,18 +59,19 @@ private:
                                 "vnd.sun.star.pathname:" TALVEX_LIBREOFFICE_PROGRAM_DIR
                                 "/fundamentalrc");
         }
+        QString detail;
         try {
             m_local = cppu::defaultBootstrap_InitialComponentContext();
+            return m_local;
         } catch (const cppu::BootstrapException &exception) {
-            throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
-                                       "einrichten: %1")
-                            .arg(toQString(exception.getMessage())));
+            detail = toQString(exception.getMessage());
         } catch (const uno::Exception &exception) {
-            throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
-                                       "einrichten: %1")
-                            .arg(toQString(exception.Message)));
+            detail = toQString(exception.Message);
         }
-        return m_local;
+        // The detail is the office's English; it goes to the log.
+        qWarning("UNO bootstrap: %s", qPrintable(detail));
+        throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
+                                   "einrichten."));
     }
 
     Reference<uno::XComponentContext> m_local;
