@@ -12,6 +12,7 @@
 #include <QLibrary>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -297,17 +298,24 @@ ObjectRef createObject(const QString &programId)
 {
     Backend *backend = backendFor(programId);
     const QString key = programId.toLower();
+    // Set once the caller has given up. A creation that only then gets its
+    // turn (queued behind a call stuck for long) must not start an
+    // application no one will take.
+    auto givenUp = std::make_shared<std::atomic<bool>>(false);
     try {
         return runInSession(
-                   [backend, key] {
+                   [backend, key, givenUp] {
+                       if (*givenUp)
+                           throw Error(QStringLiteral("Die Anwendung wird nicht mehr gebraucht."));
                        return wrapped(Value(backend->createApplication(key, clipboardHost())));
                    },
                    CreateDeadlineMs)
             .toObject();
     } catch (const Error &) {
-        // A creation given up on here may still be starting its application
-        // on the session thread, maybe stuck where only ending that start
-        // frees the thread; no one will use what it brings.
+        // The creation may still be starting its application on the session
+        // thread, maybe stuck where only ending that start frees the thread;
+        // no one will use what it brings.
+        *givenUp = true;
         backend->abandonUnfinishedStarts();
         throw;
     }
