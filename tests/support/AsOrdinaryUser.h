@@ -2,17 +2,28 @@
 
 #include <functional>
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Runs a check as user "nobody" in a child process: root reads every folder, so
-// a folder closed to the user can only be tested without root's rights.
-// Returns the check's result; false when the child could not drop its rights.
+// Root reads and writes every folder, so a folder closed to the user can only
+// be tested without root's rights.
+
+// Drops this process's rights to those of user "nobody", root's groups
+// included, when it runs as root. False when that fails.
+inline bool dropToOrdinaryUser()
+{
+    return ::geteuid() != 0 ||
+           (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+}
+
+// Runs a check as an ordinary user in a child process. Returns the check's
+// result; false when the child could not drop its rights.
 inline bool asOrdinaryUser(const std::function<bool()> &check)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (!dropToOrdinaryUser())
             ::_exit(2);
         ::_exit(check() ? 0 : 1);
     }
