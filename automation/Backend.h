@@ -5,7 +5,8 @@
 // The contract between the automation layer and a backend that provides the
 // application objects. A backend's objects are only ever used on the one
 // session thread the layer runs for them: creation, every member access and
-// every release happen there.
+// every release happen there. Only abandonUnfinishedStarts() comes from
+// other threads.
 namespace talvex::automation {
 
 // What the layer offers a backend; callable from the session thread.
@@ -27,6 +28,12 @@ public:
     // Last call, after every object has been released: drop connections.
     // Must not end applications the user keeps working with.
     virtual void shutdown() {}
+    // Ends what a creation started that has not become a working application
+    // yet, e.g. a program still starting, so that nothing of it stays behind
+    // and a session thread stuck waiting on it comes free. Called from any
+    // thread, also while the session thread is inside createApplication();
+    // bounded. Applications already reached are left alone.
+    virtual void abandonUnfinishedStarts() {}
 };
 
 } // namespace talvex::automation

@@ -12,6 +12,7 @@
 #include <QLibrary>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -268,7 +269,10 @@ Backend *writerBackend()
         if (loadedWriterBackend)
             return loadedWriterBackend;
     }
-    throw Error(QStringLiteral("Die Textverarbeitung kann nicht geladen werden.\n") + failures);
+    // The loader's reasons are English; they go to the log.
+    if (!failures.isEmpty())
+        qWarning("%s", qPrintable(failures.trimmed()));
+    throw Error(QStringLiteral("Die Textverarbeitung kann nicht geladen werden."));
 }
 
 Backend *backendFor(const QString &programId)
@@ -294,12 +298,27 @@ ObjectRef createObject(const QString &programId)
 {
     Backend *backend = backendFor(programId);
     const QString key = programId.toLower();
-    return runInSession(
-               [backend, key] {
-                   return wrapped(Value(backend->createApplication(key, clipboardHost())));
-               },
-               CreateDeadlineMs)
-        .toObject();
+    // Set once the caller has given up. A creation that only then gets its
+    // turn (queued behind a call stuck for long) must not start an
+    // application no one will take.
+    auto givenUp = std::make_shared<std::atomic<bool>>(false);
+    try {
+        return runInSession(
+                   [backend, key, givenUp] {
+                       if (*givenUp)
+                           throw Error(QStringLiteral("Die Anwendung wird nicht mehr gebraucht."));
+                       return wrapped(Value(backend->createApplication(key, clipboardHost())));
+                   },
+                   CreateDeadlineMs)
+            .toObject();
+    } catch (const Error &) {
+        // The creation may still be starting its application on the session
+        // thread, maybe stuck where only ending that start frees the thread;
+        // no one will use what it brings.
+        *givenUp = true;
+        backend->abandonUnfinishedStarts();
+        throw;
+    }
 }
 
 void setBackendForTesting(const QString &programId, Backend *backend)
@@ -322,6 +341,10 @@ void shutdownSession()
     QList<Backend *> backends = testBackends().values();
     if (loadedWriterBackend)
         backends.append(loadedWriterBackend);
+    // A start still under way has no one left to take its application, and
+    // the session thread may be stuck in it: ended from here, it comes free.
+    for (Backend *backend : backends)
+        backend->abandonUnfinishedStarts();
     try {
         runInSession(
             [backends] {

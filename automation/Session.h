@@ -12,7 +12,8 @@ class Backend;
 // Its members, and those of every object reached through it, run on the one
 // session thread; the calling thread waits for each, still serving paint,
 // timers and clipboard requests but no user input, and gets Error when the
-// call fails or does not end in time. Throws Error.
+// call fails or does not end in time. A creation that fails or runs out of
+// time ends whatever its backend was still starting. Throws Error.
 ObjectRef createObject(const QString &programId);
 
 // Where the word processor's plugin is looked for, in this order: beside an
@@ -27,7 +28,8 @@ void setBackendForTesting(const QString &programId, Backend *backend);
 void setDeadlinesForTesting(int createMs, int callMs);
 
 // Ends the session thread after every object has been released; run at
-// process end. Bounded: a session stuck in a call is left behind.
+// process end. Applications still starting are ended first, without the
+// session thread's help. Bounded: a session stuck in a call is left behind.
 void shutdownSession();
 
 } // namespace talvex::automation

@@ -12,6 +12,9 @@
 #include <com/sun/star/lang/XEventListener.hpp>
 #include <cppuhelper/implbase1.hxx>
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,8 +30,18 @@ namespace talvex::automation::writer {
 namespace {
 
 // A first start with a new profile takes a good while on a slow machine.
-constexpr auto connectDeadline = std::chrono::seconds(45);
+constexpr auto usualConnectBound = std::chrono::milliseconds(45'000);
 constexpr auto connectRetry = std::chrono::milliseconds(200);
+// How long the pipe is still looked for after soffice handed the start over.
+constexpr auto handOverGrace = std::chrono::milliseconds(10'000);
+
+std::atomic<int> testConnectBoundMs{0};
+
+std::chrono::milliseconds connectBound()
+{
+    const int testMs = testConnectBoundMs;
+    return testMs > 0 ? std::chrono::milliseconds(testMs) : usualConnectBound;
+}
 
 } // namespace
 
@@ -46,6 +59,11 @@ private:
 
 namespace {
 
+QString abandonedText()
+{
+    return QStringLiteral("Der Start von LibreOffice wurde abgebrochen.");
+}
+
 // UNO writes to its pipe without asking the kernel to spare the signal; an
 // office ending while a call is being sent would otherwise kill this process
 // instead of failing the call.
@@ -61,19 +79,36 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
 {
     const Reference<connection::XConnector> connector = connection::Connector::create(local);
     const OUString description = "pipe,name=" + toOUString(pipeName);
-    const auto deadline = std::chrono::steady_clock::now() + connectDeadline;
+    const auto bound = connectBound();
+    auto deadline = std::chrono::steady_clock::now() + bound;
+    bool handedOver = false;
     for (;;) {
         try {
             return connector->connect(description);
         } catch (const connection::NoConnectException &) {
         }
+        if (process.abandoned())
+            throw Error(abandonedText());
         QString reason;
         if (process.failed(&reason))
             throw Error(reason);
-        if (std::chrono::steady_clock::now() > deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!handedOver && process.handedOver()) {
+            // soffice ends with status 0 when it hands its arguments, our pipe
+            // among them, to an office the user already runs under the same
+            // profile; that office then accepts on our pipe within moments. So
+            // an exit 0 is no failure, but it is not worth the whole bound.
+            handedOver = true;
+            deadline = std::min(deadline, now + handOverGrace);
+        }
+        if (now > deadline) {
+            if (handedOver) {
+                throw Error(QStringLiteral("LibreOffice hat den Start an ein schon laufendes "
+                                           "LibreOffice übergeben, das nicht antwortet."));
+            }
             throw Error(QStringLiteral("LibreOffice antwortet nicht: keine Verbindung nach %1 "
                                        "Sekunden.")
-                            .arg(std::chrono::seconds(connectDeadline).count()));
+                            .arg(std::chrono::ceil<std::chrono::seconds>(bound).count()));
         }
         std::this_thread::sleep_for(connectRetry);
     }
@@ -88,19 +123,37 @@ OfficeConnection::open(const Reference<uno::XComponentContext> &local)
     const QString pipeName = uniquePipeName();
     std::shared_ptr<OfficeConnection> office(new OfficeConnection);
     office->m_process = OfficeProcess::start(pipeName);
-    unoWork(QStringLiteral("Verbindung zu LibreOffice"), [&] {
-        const Reference<connection::XConnection> connection =
-            connect(local, pipeName, *office->m_process);
-        office->m_bridge = bridge::BridgeFactory::create(local)->createBridge(OUString(), "urp",
-                                                                              connection, nullptr);
-        office->m_watch = new BridgeWatch;
-        Reference<lang::XComponent>(office->m_bridge, UNO_QUERY_THROW)
-            ->addEventListener(Reference<lang::XEventListener>(office->m_watch.get()));
-        const Reference<uno::XComponentContext> remote(
-            office->m_bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
-        office->m_desktop = frame::Desktop::create(remote);
-    });
+    // Until the connection stands, the office is ours to end: whatever goes
+    // wrong on the way, nothing of it may stay behind.
+    auto endUnlessSettled = qScopeGuard([&office] { office->m_process->abandon(); });
+    try {
+        unoWork(QStringLiteral("Verbindung zu LibreOffice"), [&] {
+            const Reference<connection::XConnection> connection =
+                connect(local, pipeName, *office->m_process);
+            office->m_bridge = bridge::BridgeFactory::create(local)->createBridge(
+                OUString(), "urp", connection, nullptr);
+            office->m_watch = new BridgeWatch;
+            Reference<lang::XComponent>(office->m_bridge, UNO_QUERY_THROW)
+                ->addEventListener(Reference<lang::XEventListener>(office->m_watch.get()));
+            const Reference<uno::XComponentContext> remote(
+                office->m_bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
+            office->m_desktop = frame::Desktop::create(remote);
+        });
+    } catch (const Error &) {
+        // A call cut off by ending the office says only that the office went.
+        if (office->m_process->abandoned())
+            throw Error(abandonedText());
+        throw;
+    }
+    if (!office->m_process->settle())
+        throw Error(abandonedText());
+    endUnlessSettled.dismiss();
     return office;
+}
+
+void setConnectBoundForTesting(int milliseconds)
+{
+    testConnectBoundMs = milliseconds;
 }
 
 OfficeConnection::~OfficeConnection()

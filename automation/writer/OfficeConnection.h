@@ -19,7 +19,8 @@ class OfficeProcess;
 class OfficeConnection
 {
 public:
-    // Starts an office and connects to it within a deadline. Throws Error.
+    // Starts an office and connects to it within a deadline; an office whose
+    // start fails on the way is ended. Throws Error.
     static std::shared_ptr<OfficeConnection>
     open(const css::uno::Reference<css::uno::XComponentContext> &local);
 
@@ -44,5 +45,9 @@ private:
     rtl::Reference<BridgeWatch> m_watch;
     css::uno::Reference<css::frame::XDesktop2> m_desktop;
 };
+
+// Tests shorten how long a start waits for the office's pipe; 0 or less
+// restores the usual bound.
+void setConnectBoundForTesting(int milliseconds);
 
 } // namespace talvex::automation::writer

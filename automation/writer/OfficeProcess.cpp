@@ -7,11 +7,17 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -25,14 +31,30 @@ namespace talvex::automation::writer {
 
 struct OfficeProcess::State
 {
+    explicit State(pid_t child) : pid(child) {}
+
     static constexpr int running = -1;
+    // Our child, and the group it leads.
+    const pid_t pid;
     std::atomic<int> waitStatus{running};
+    // Guarded by the registry's mutex.
+    enum class Phase { Unfinished, Settled, Abandoned } phase = Phase::Unfinished;
+    // One ending at a time; a second caller waits until the first is through.
+    std::mutex ending;
 };
 
 namespace {
 
+std::mutex testProgramMutex;
+QString testProgram;
+
 QString sofficePath()
 {
+    {
+        std::lock_guard lock(testProgramMutex);
+        if (!testProgram.isEmpty())
+            return testProgram;
+    }
     const QString installed = QStringLiteral(TALVEX_LIBREOFFICE_PROGRAM_DIR "/soffice");
     if (QFileInfo(installed).isExecutable())
         return installed;
@@ -85,10 +107,126 @@ pid_t spawn(const QString &program, const std::vector<std::string> &arguments)
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
-        throw Error(QStringLiteral("LibreOffice lässt sich nicht starten (%1): %2")
-                        .arg(program, QString::fromLocal8Bit(std::strerror(result))));
+        qWarning("posix_spawn %s: %s", path.constData(), std::strerror(result));
+        throw Error(QStringLiteral("LibreOffice lässt sich nicht starten (%1).").arg(program));
     }
     return pid;
+}
+
+using State = OfficeProcess::State;
+
+// The starts that have not settled yet. Never destroyed: a thread may still
+// end a start while the process exits.
+struct Starts
+{
+    std::mutex mutex;
+    std::vector<std::shared_ptr<State>> unfinished;
+};
+
+Starts &starts()
+{
+    static auto *registry = new Starts;
+    return *registry;
+}
+
+void forget(std::vector<std::shared_ptr<State>> &list, const std::shared_ptr<State> &state)
+{
+    list.erase(std::remove(list.begin(), list.end(), state), list.end());
+}
+
+// The state and process group of a process, from /proc/PID/stat.
+bool readStat(long pid, char *state, long *group)
+{
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    char text[512];
+    const ssize_t size = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    if (size <= 0)
+        return false;
+    text[size] = '\0';
+    // The command name comes in parentheses and may hold anything, ")" too.
+    const char *afterName = std::strrchr(text, ')');
+    return afterName && std::sscanf(afterName + 1, " %c %*d %ld", state, group) == 2;
+}
+
+// Whether a process of the group still runs. Zombies count as gone: our own
+// child is reaped by its waiter, but a grandchild whose parent has ended goes
+// to PID 1, and a PID 1 that does not reap orphans (as in some containers)
+// leaves it a zombie for good; it holds nothing any more.
+bool groupRuns(pid_t group)
+{
+    if (::kill(-group, 0) != 0 && errno == ESRCH)
+        return false;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return true;
+    bool runs = false;
+    while (const dirent *entry = ::readdir(proc)) {
+        char *end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        char state = 0;
+        long pgrp = 0;
+        if (pid <= 0 || *end != '\0' || !readStat(pid, &state, &pgrp))
+            continue;
+        if (pgrp == group && state != 'Z' && state != 'X') {
+            runs = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return runs;
+}
+
+template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// An office gets a moment to go on its own (soffice.bin ends within about a
+// second of SIGTERM, also while it shows its fatal-error window); whatever
+// is left then is killed.
+constexpr auto terminateGrace = std::chrono::milliseconds(2000);
+constexpr auto killWait = std::chrono::milliseconds(2000);
+constexpr auto reapWait = std::chrono::milliseconds(1000);
+
+// soffice is a script that execs oosplash, which starts soffice.bin; none of
+// them leaves the group posix_spawn made, so the group is all of the office.
+void endGroup(State &state)
+{
+    const pid_t group = state.pid;
+    if (groupRuns(group)) {
+        ::kill(-group, SIGTERM);
+        if (!waitUntil([group] { return !groupRuns(group); }, terminateGrace)) {
+            ::kill(-group, SIGKILL);
+            if (!waitUntil([group] { return !groupRuns(group); }, killWait))
+                qWarning("LibreOffice process group %d does not end", int(group));
+        }
+    }
+    waitUntil([&state] { return state.waitStatus != State::running; }, reapWait);
+}
+
+void abandonStart(const std::shared_ptr<State> &state)
+{
+    {
+        Starts &registry = starts();
+        std::lock_guard lock(registry.mutex);
+        if (state->phase == State::Phase::Settled)
+            return;
+        state->phase = State::Phase::Abandoned;
+        forget(registry.unfinished, state);
+    }
+    std::lock_guard ending(state->ending);
+    endGroup(*state);
 }
 
 } // namespace
@@ -107,13 +245,20 @@ std::shared_ptr<OfficeProcess> OfficeProcess::start(const QString &pipeName)
     if (!hasDisplay())
         arguments.push_back("--headless");
 
-    const pid_t pid = spawn(program, arguments);
-    auto state = std::make_shared<State>();
+    std::shared_ptr<State> state;
+    {
+        // Spawned and registered in one step: whoever abandons the unfinished
+        // starts finds every office that has been spawned.
+        Starts &registry = starts();
+        std::lock_guard lock(registry.mutex);
+        state = std::make_shared<State>(spawn(program, arguments));
+        registry.unfinished.push_back(state);
+    }
     // The office runs on after its connection is gone, so waiting for it is
     // left to a thread of its own.
-    std::thread([state, pid] {
+    std::thread([state] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
+        while (waitpid(state->pid, &status, 0) < 0) {
             if (errno != EINTR)
                 return;
         }
@@ -137,6 +282,56 @@ bool OfficeProcess::failed(QString *reason) const
                       .arg(WTERMSIG(status));
     }
     return true;
+}
+
+bool OfficeProcess::handedOver() const
+{
+    const int status = m_state->waitStatus;
+    return status != State::running && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool OfficeProcess::abandoned() const
+{
+    std::lock_guard lock(starts().mutex);
+    return m_state->phase == State::Phase::Abandoned;
+}
+
+bool OfficeProcess::settle()
+{
+    Starts &registry = starts();
+    std::lock_guard lock(registry.mutex);
+    if (m_state->phase == State::Phase::Abandoned)
+        return false;
+    m_state->phase = State::Phase::Settled;
+    forget(registry.unfinished, m_state);
+    return true;
+}
+
+void OfficeProcess::abandon()
+{
+    abandonStart(m_state);
+}
+
+void abandonUnfinishedStarts()
+{
+    std::vector<std::shared_ptr<State>> taken;
+    {
+        Starts &registry = starts();
+        std::lock_guard lock(registry.mutex);
+        taken.swap(registry.unfinished);
+        for (const std::shared_ptr<State> &state : taken)
+            state->phase = State::Phase::Abandoned;
+    }
+    for (const std::shared_ptr<State> &state : taken) {
+        std::lock_guard ending(state->ending);
+        endGroup(*state);
+    }
+}
+
+void setOfficeProgramForTesting(const QString &program)
+{
+    std::lock_guard lock(testProgramMutex);
+    testProgram = program;
 }
 
 QString uniquePipeName()

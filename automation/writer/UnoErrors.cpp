@@ -28,18 +28,17 @@ QString messageOf(const css::uno::Exception &exception)
 
 void throwUnoFailure(const QString &member, const css::uno::Exception &exception, bool disposed)
 {
+    // The office's own words are English and about its inner workings; they
+    // help whoever looks into a fault, not the user.
     const QString message = messageOf(exception);
+    if (!message.isEmpty())
+        qWarning("%s: LibreOffice: %s", qPrintable(member), qPrintable(message));
     if (disposed) {
-        QString text = QStringLiteral("%1: Das Writer-Dokument oder LibreOffice ist nicht mehr "
-                                      "erreichbar.")
-                           .arg(member);
-        if (!message.isEmpty())
-            text += QStringLiteral(" (%1)").arg(message);
-        throw Error(text);
+        throw Error(QStringLiteral("%1: Das Writer-Dokument oder LibreOffice ist nicht mehr "
+                                   "erreichbar.")
+                        .arg(member));
     }
-    if (message.isEmpty())
-        throw Error(QStringLiteral("%1: LibreOffice meldet einen Fehler.").arg(member));
-    throw Error(QStringLiteral("%1: LibreOffice meldet: %2").arg(member, message));
+    throw Error(QStringLiteral("%1: LibreOffice meldet einen Fehler.").arg(member));
 }
 
 } // namespace talvex::automation::writer

@@ -13,7 +13,8 @@ using rtl::OUString;
 QString toQString(const OUString &text);
 OUString toOUString(const QString &text);
 
-// The Error for a UNO exception raised while the member was at work.
+// The Error for a UNO exception raised while the member was at work: a German
+// text naming the member; the office's message goes to the log.
 [[noreturn]] void throwUnoFailure(const QString &member, const css::uno::Exception &exception,
                                   bool disposed);
 

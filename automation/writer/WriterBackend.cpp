@@ -1,5 +1,6 @@
 #include "automation/Backend.h"
 #include "automation/writer/OfficeConnection.h"
+#include "automation/writer/OfficeProcess.h"
 #include "automation/writer/UnoErrors.h"
 #include "automation/writer/WriterObjects.h"
 
@@ -26,6 +27,10 @@ public:
             m_office = OfficeConnection::open(localContext());
         return createWriterApplication(m_office, host);
     }
+
+    // An office still starting belongs to no one once its creation has been
+    // given up; one that got connected holds the user's document and stays.
+    void abandonUnfinishedStarts() override { writer::abandonUnfinishedStarts(); }
 
     void shutdown() override
     {
@@ -54,18 +59,19 @@ private:
                                 "vnd.sun.star.pathname:" TALVEX_LIBREOFFICE_PROGRAM_DIR
                                 "/fundamentalrc");
         }
+        QString detail;
         try {
             m_local = cppu::defaultBootstrap_InitialComponentContext();
+            return m_local;
         } catch (const cppu::BootstrapException &exception) {
-            throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
-                                       "einrichten: %1")
-                            .arg(toQString(exception.getMessage())));
+            detail = toQString(exception.getMessage());
         } catch (const uno::Exception &exception) {
-            throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
-                                       "einrichten: %1")
-                            .arg(toQString(exception.Message)));
+            detail = toQString(exception.Message);
         }
-        return m_local;
+        // The detail is the office's English; it goes to the log.
+        qWarning("UNO bootstrap: %s", qPrintable(detail));
+        throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
+                                   "einrichten."));
     }
 
     Reference<uno::XComponentContext> m_local;
@@ -82,4 +88,14 @@ extern "C" Q_DECL_EXPORT talvex::automation::Backend *talvex_automation_backend(
     // by static destruction, after UNO itself may be gone.
     static auto *backend = new talvex::automation::writer::WriterBackend;
     return backend;
+}
+
+// Tests point the backend at a stand-in for soffice (nullptr or "" for soffice
+// itself) and shorten the wait for its pipe (0 or less for the usual bound).
+extern "C" Q_DECL_EXPORT void talvex_writer_set_office_for_testing(const char *program,
+                                                                   int connectMs)
+{
+    talvex::automation::writer::setOfficeProgramForTesting(program ? QString::fromLocal8Bit(program)
+                                                                   : QString());
+    talvex::automation::writer::setConnectBoundForTesting(connectMs);
 }

@@ -20,6 +20,8 @@ class ThreadRecordingBackend : public Backend
 public:
     QList<QThread *> threads;
     QSemaphore letGo;
+    std::atomic<int> creations{0};
+    std::atomic<int> abandons{0};
 
     class Thing : public Object
     {
@@ -50,8 +52,11 @@ public:
     ObjectRef createApplication(const QString &, BackendHost &) override
     {
         threads << QThread::currentThread();
+        ++creations;
         return std::make_shared<Thing>(*this);
     }
+
+    void abandonUnfinishedStarts() override { ++abandons; }
 };
 
 } // namespace
@@ -69,6 +74,7 @@ private Q_SLOTS:
     void errorsCarryTheirText_data();
     void errorsCarryTheirText();
     void hungCallEndsInErrorWhileTimersRun();
+    void creationPastItsBoundIsAbandoned();
     void unknownProgramId();
 
 private:
@@ -78,6 +84,8 @@ private:
 void TestAutomationSession::init()
 {
     m_backend.threads.clear();
+    m_backend.creations = 0;
+    m_backend.abandons = 0;
     setBackendForTesting(QStringLiteral("test.application"), &m_backend);
     setDeadlinesForTesting(5000, 5000);
 }
@@ -155,6 +163,25 @@ void TestAutomationSession::hungCallEndsInErrorWhileTimersRun()
     // Once the stuck call has come back, the session answers again.
     setDeadlinesForTesting(5000, 5000);
     QCOMPARE(application.call(QStringLiteral("Echo"), {2}).toInt(), 2);
+}
+
+void TestAutomationSession::creationPastItsBoundIsAbandoned()
+{
+    const Value application = createObject(QStringLiteral("test.application"));
+    QCOMPARE(m_backend.abandons.load(), 0);
+    setDeadlinesForTesting(300, 300);
+    // The session thread is held by a hung call, so the creation runs out of
+    // time before it gets its turn.
+    QVERIFY_THROWS_EXCEPTION(Error, application.get(QStringLiteral("Hang")));
+    QVERIFY_THROWS_EXCEPTION(Error, createObject(QStringLiteral("test.application")));
+    QCOMPARE(m_backend.abandons.load(), 1);
+
+    m_backend.letGo.release();
+    setDeadlinesForTesting(5000, 5000);
+    // This call comes after the given-up creation, which has had its turn by
+    // then and made nothing.
+    QCOMPARE(application.call(QStringLiteral("Echo"), {4}).toInt(), 4);
+    QCOMPARE(m_backend.creations.load(), 1);
 }
 
 void TestAutomationSession::unknownProgramId()

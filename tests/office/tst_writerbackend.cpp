@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace talvex::automation;
@@ -79,6 +80,27 @@ void exportText(const Value &application, ClipboardHost &host, const QString &te
     selection(application).call(QStringLiteral("paste"));
     selection(application).call(QStringLiteral("EndKey"), {6});
     selection(application).call(QStringLiteral("TypeParagraph"));
+}
+
+const QString OfficeGone = QStringLiteral("Die Verbindung zu LibreOffice besteht nicht mehr.");
+const QString Unreachable =
+    QStringLiteral("Das Writer-Dokument oder LibreOffice ist nicht mehr erreichbar.");
+const QString DocumentClosed = QStringLiteral("Das Writer-Dokument ist geschlossen.");
+
+// The access fails with one of the German texts for the member, without the
+// office's own English detail.
+void expectFailure(const std::function<void()> &access, const QString &member,
+                   const QStringList &reasons)
+{
+    try {
+        access();
+        QFAIL("no error");
+    } catch (const Error &error) {
+        QStringList expected;
+        for (const QString &reason : reasons)
+            expected << member + QStringLiteral(": ") + reason;
+        QVERIFY2(expected.contains(error.text()), qPrintable(error.text()));
+    }
 }
 
 } // namespace
@@ -192,8 +214,14 @@ void TestWriterBackend::killedOfficeIsGoneAndANewOneStarts()
 {
     QVERIFY(m_application.type() == Value::Type::Object);
     QVERIFY(killOffices(m_home.path()));
-    QVERIFY_THROWS_EXCEPTION(Error, m_application.get(QStringLiteral("Visible")));
-    QVERIFY_THROWS_EXCEPTION(Error, selection(m_application).call(QStringLiteral("paste")));
+    expectFailure([this] { m_application.get(QStringLiteral("Visible")); },
+                  QStringLiteral("Application.Visible"), {OfficeGone, Unreachable});
+    if (QTest::currentTestFailed())
+        return;
+    expectFailure([this] { selection(m_application).call(QStringLiteral("paste")); },
+                  QStringLiteral("Selection.paste"), {OfficeGone, Unreachable});
+    if (QTest::currentTestFailed())
+        return;
 
     m_application = m_backend->createApplication(QStringLiteral("word.application"), m_host);
     prepareDocument(m_application);
@@ -210,7 +238,10 @@ void TestWriterBackend::closedDocumentIsGone()
     QVERIFY(m_application.type() == Value::Type::Object);
     QString error;
     QVERIFY2(closeWriterDocuments(m_home.path(), &error), qPrintable(error));
-    QVERIFY_THROWS_EXCEPTION(Error, m_application.get(QStringLiteral("Visible")));
+    expectFailure([this] { m_application.get(QStringLiteral("Visible")); },
+                  QStringLiteral("Application.Visible"), {DocumentClosed, Unreachable});
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY_THROWS_EXCEPTION(Error, selection(m_application).call(QStringLiteral("TypeParagraph")));
 
     // The office still answers: the same application adds a new document.
