@@ -15,9 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
-
 #include <csignal>
+#include <memory>
 
 using talvex::DialogKind;
 
@@ -62,6 +61,10 @@ private:
 
 void TestOfficeExport::initTestCase()
 {
+    // The program ignores broken pipes where no handler is set, so that a UNO
+    // bridge writing to an office that has ended gets an error; QTest's crash
+    // handler is set by now and would take the signal for a crash.
+    std::signal(SIGPIPE, SIG_IGN);
     QVERIFY(m_home.isValid());
     // The office keeps its profile under HOME; without a display it runs headless.
     qputenv("HOME", m_home.path().toLocal8Bit());

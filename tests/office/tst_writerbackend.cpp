@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -132,6 +133,10 @@ private:
 
 void TestWriterBackend::initTestCase()
 {
+    // The program ignores broken pipes where no handler is set, so that a UNO
+    // bridge writing to an office that has ended gets an error; QTest's crash
+    // handler is set by now and would take the signal for a crash.
+    std::signal(SIGPIPE, SIG_IGN);
     QVERIFY(m_home.isValid());
     m_guard = std::make_unique<OfficeGuard>(m_home.path());
     qputenv("HOME", QFile::encodeName(m_home.path()));
