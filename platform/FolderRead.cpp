@@ -2,8 +2,6 @@
 
 #include "platform/NameText.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -112,7 +110,7 @@ bool FolderRead::read(int at, const char *path)
             at += d->d_reclen;
             const qsizetype offset = m_rawNames.size();
             m_rawNames.append(d->d_name, qsizetype(strlen(d->d_name)) + 1);
-            QString decoded = QFile::decodeName(d->d_name);
+            QString decoded = decodedName(d->d_name);
             QString shown = withoutControlCharacters(decoded);
             const bool changed = shown.constData() != decoded.constData();
             m_items.push_back({std::move(shown), attributesOf(fd, d), offset, changed});
@@ -160,7 +158,7 @@ bool FolderRead::nameMatches(const FolderItem &item, const NameMask &mask) const
 {
     if (mask.matchesAll())
         return true;
-    return mask.matches(item.nameChanged ? QFile::decodeName(rawName(item)) : item.name);
+    return mask.matches(item.nameChanged ? decodedName(rawName(item)) : item.name);
 }
 
 } // namespace talvex

@@ -3,8 +3,6 @@
 #include "platform/CurrentFolder.h"
 #include "platform/NameText.h"
 
-#include <QFile>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -27,7 +25,7 @@ bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 
     QByteArray folder = slash < 0 ? QByteArray(".") : pattern.left(slash);
     if (slash == 0)
         folder = "/";
-    const NameMask mask(QFile::decodeName(pattern.mid(slash + 1)));
+    const NameMask mask(decodedName(pattern.mid(slash + 1)));
 
     FolderRead read;
     if (!read.read(folderFd, folder.constData()))

@@ -1,6 +1,7 @@
 #include "platform/NameText.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -31,7 +32,20 @@ QString withoutControlCharacters(QString text)
 
 QString displayName(const QByteArray &rawName)
 {
-    return withoutControlCharacters(QFile::decodeName(rawName));
+    return withoutControlCharacters(decodedName(rawName));
+}
+
+QString decodedName(QByteArrayView rawName)
+{
+    // Qt's plain UTF-8 decoding drops leading bytes EF BB BF as a byte order
+    // mark. In a name they are the character U+FEFF: without it a file
+    // "\uFEFFa" would show as "a" and match the mask "a", and a file of
+    // only that character would show as an empty line.
+    if (!rawName.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(rawName);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(rawName);
 }
 
 QByteArray nativeName(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace talvex {
@@ -8,6 +9,10 @@ namespace talvex {
 // Names on disk are bytes; only their display is text. A name that is not
 // valid UTF-8 is still opened by its raw bytes, so it is never lost.
 QString displayName(const QByteArray &rawName);
+
+// A name's bytes decoded as UTF-8, every character kept: what a name mask
+// sees and what displayName shows.
+QString decodedName(QByteArrayView rawName);
 
 // Text typed by the user (a filter, a path) in the form the file system takes.
 QByteArray nativeName(const QString &text);

@@ -109,6 +109,12 @@ void TestDroppedPicked::droppedItemLine_data()
                                                              << "/tmp/a?b?c";
     QTest::newRow("not UTF-8") << QByteArray("/tmp/K\xf6ln") << QString::fromUtf8("K\uFFFDln")
                                << QString::fromUtf8("/tmp/K\uFFFDln");
+    // EF BB BF opening a name: the character U+FEFF, not a byte order mark to drop.
+    QTest::newRow("U+FEFF opening the name")
+        << QByteArray("/tmp/\xef\xbb\xbfLied") << QChar(0xfeff) + QStringLiteral("Lied")
+        << QStringLiteral("/tmp/") + QChar(0xfeff) + "Lied";
+    QTest::newRow("U+FEFF alone") << QByteArray("/tmp/\xef\xbb\xbf") << QString(QChar(0xfeff))
+                                  << QStringLiteral("/tmp/") + QChar(0xfeff);
 }
 
 void TestDroppedPicked::droppedItemLine()

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void folderThatCannotBeSearched();
     void unreadableFolder();
     void namesKeptRaw();
+    void leadingFeffIsPartOfTheName();
 };
 
 void TestFolderSearch::attributeMasks_data()
@@ -172,6 +173,21 @@ void TestFolderSearch::namesKeptRaw()
     QCOMPARE(search.entry().rawName, QByteArray("zwei\nZeilen.txt"));
     QCOMPARE(search.entry().name, QStringLiteral("zwei?Zeilen.txt"));
     QVERIFY(!search.findNext());
+}
+
+void TestFolderSearch::leadingFeffIsPartOfTheName()
+{
+    // EF BB BF opening a name is the character U+FEFF, not a byte order mark to drop.
+    const QByteArray feffBytes("\xef\xbb\xbf");
+    const QString feff(QChar(0xfeff));
+    FolderFixture fx;
+    fx.file(feffBytes + "a");
+    fx.file(feffBytes);
+    QCOMPARE(found(fx.path("*"), 47), (QStringList{feff, feff + "a"}));
+    QCOMPARE(found(fx.path("a"), 47), QStringList{});
+    QCOMPARE(found(fx.path("?a"), 47), QStringList{feff + "a"});
+    QCOMPARE(found(fx.path(feffBytes + "A"), 47), QStringList{feff + "a"});
+    QCOMPARE(found(fx.path("?"), 47), QStringList{feff});
 }
 
 QTEST_GUILESS_MAIN(TestFolderSearch)
