@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+namespace talvex {
+
 // A text label that reports clicks, as the stop label needs.
 class ClickLabel : public QLabel
 {
@@ -21,3 +23,5 @@ protected:
         QLabel::mouseReleaseEvent(event);
     }
 };
+
+} // namespace talvex

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace talvex {
+
 CountDisplay::CountDisplay(QLabel *label, QObject *parent) : QObject(parent), m_label(label)
 {
     m_heldRepaint.setSingleShot(true);
@@ -35,3 +37,5 @@ void CountDisplay::repaint()
     if (!m_label->updatesEnabled())
         m_label->setUpdatesEnabled(true); // marks the whole label for the next paint
 }
+
+} // namespace talvex

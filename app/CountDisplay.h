@@ -6,6 +6,8 @@
 
 class QLabel;
 
+namespace talvex {
+
 // The count display of a walking run. Its caption is exact at every update,
 // since the watchdog compares captions; its repaint is held back to one per
 // interval, because under X a repaint per visited entry would cost more than
@@ -26,3 +28,5 @@ private:
     QTimer m_heldRepaint;
     bool m_sized = false;
 };
+
+} // namespace talvex

@@ -2,14 +2,16 @@
 
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
-#include "platform/FailureReport.h"
 #include "platform/NameText.h"
 #include "platform/Volumes.h"
+#include "platform/widgets/FailureReport.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+
+namespace talvex {
 
 namespace {
 
@@ -41,37 +43,34 @@ public:
 
 } // namespace
 
-DirectoryListBox::DirectoryListBox(QWidget *parent)
-    : QListWidget(parent), m_volumes(talvex::mountedVolumes)
+DirectoryListBox::DirectoryListBox(QWidget *parent) : QListWidget(parent), m_volumes(mountedVolumes)
 {
     setItemDelegate(new IndentDelegate(this));
     setUniformItemSizes(true);
     setIconSize(QSize(14, 14));
     // Double-click opens; a single click only selects, whatever the style says.
     connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { talvex::runHandler([&] { openEntry(row(item)); }); });
+            [this](QListWidgetItem *item) { runHandler([&] { openEntry(row(item)); }); });
 }
 
 QString DirectoryListBox::entryText(int index) const
 {
     if (index < 0 || index >= count())
-        throw talvex::Failure(
-            QStringLiteral("Listenindex überschreitet das Maximum (%1)").arg(index));
+        throw Failure(QStringLiteral("Listenindex überschreitet das Maximum (%1)").arg(index));
     return m_entries[size_t(index)].text;
 }
 
 QByteArray DirectoryListBox::entryRawName(int index) const
 {
     entryText(index);
-    const QByteArray &path = m_entries[size_t(index)].path;
-    return path.mid(path.lastIndexOf('/') + 1);
+    return namePart(m_entries[size_t(index)].path);
 }
 
 QStringList DirectoryListBox::entryTexts() const
 {
     QStringList texts;
     texts.reserve(count());
-    for (const talvex::FolderListEntry &entry : m_entries)
+    for (const FolderListEntry &entry : m_entries)
         texts.append(entry.text);
     return texts;
 }
@@ -79,19 +78,19 @@ QStringList DirectoryListBox::entryTexts() const
 void DirectoryListBox::openFolderAt(QByteArray path)
 {
     QString reason;
-    if (!talvex::setCurrentFolder(path, &reason))
-        throw talvex::Failure(talvex::displayName(path) + QStringLiteral(": ") + reason);
+    if (!setCurrentFolder(path, &reason))
+        throw Failure(displayName(path) + QStringLiteral(": ") + reason);
 
     m_openFolder = path;
-    m_volumeRoot = talvex::volumeRootOf(path, m_volumes());
-    m_entries = talvex::folderListEntries(path, m_volumeRoot);
+    m_volumeRoot = volumeRootOf(path, m_volumes());
+    m_entries = folderListEntries(path, m_volumeRoot);
 
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     clear();
     int openRow = 0;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        const talvex::FolderListEntry &entry = m_entries[i];
+        const FolderListEntry &entry = m_entries[i];
         const bool onOpenPath = path.startsWith(entry.path);
         auto *item = new QListWidgetItem(onOpenPath ? openIcon : closedIcon, entry.text, this);
         item->setData(kDepthRole, entry.depth);
@@ -111,7 +110,7 @@ void DirectoryListBox::openEntry(int row)
 void DirectoryListBox::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        talvex::runHandler([this] { openEntry(currentRow()); });
+        runHandler([this] { openEntry(currentRow()); });
         return;
     }
     QListWidget::keyPressEvent(event);
@@ -119,7 +118,7 @@ void DirectoryListBox::keyPressEvent(QKeyEvent *event)
 
 DriveComboBox::DriveComboBox(QWidget *parent) : QComboBox(parent)
 {
-    connect(this, &QComboBox::activated, this, talvex::handler(this, &DriveComboBox::volumePicked));
+    connect(this, &QComboBox::activated, this, handler(this, &DriveComboBox::volumePicked));
 }
 
 void DriveComboBox::bindTo(DirectoryListBox *folderList)
@@ -141,7 +140,7 @@ void DriveComboBox::fillVolumes()
     const QSignalBlocker quiet(this);
     clear();
     for (const QByteArray &root : m_folderList->volumes())
-        addItem(talvex::displayName(root), root);
+        addItem(displayName(root), root);
     setCurrentIndex(findData(m_folderList->volumeRoot()));
 }
 
@@ -151,7 +150,7 @@ void DriveComboBox::volumePicked(int index)
     const QByteArray last = m_lastFolder.value(root, root);
     try {
         m_folderList->openFolderAt(last);
-    } catch (const talvex::Failure &) {
+    } catch (const Failure &) {
         // The folder last opened there may be gone by now; the root still opens.
         if (last == root)
             throw;
@@ -170,3 +169,5 @@ void DriveComboBox::folderOpened(const QByteArray &volumeRoot, const QByteArray 
     const QSignalBlocker quiet(this);
     setCurrentIndex(index);
 }
+
+} // namespace talvex

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace talvex {
+
 // The folder list: the open folder's volume root, its path, its subfolders.
 // Opening a folder makes it the process's current folder.
 class DirectoryListBox : public QListWidget
@@ -47,7 +49,7 @@ private:
     void openEntry(int row);
 
     std::function<QList<QByteArray>()> m_volumes;
-    std::vector<talvex::FolderListEntry> m_entries;
+    std::vector<FolderListEntry> m_entries;
     QByteArray m_openFolder;
     QByteArray m_volumeRoot;
 };
@@ -71,3 +73,5 @@ private:
     DirectoryListBox *m_folderList = nullptr;
     QHash<QByteArray, QByteArray> m_lastFolder;
 };
+
+} // namespace talvex

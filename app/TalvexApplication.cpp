@@ -1,21 +1,38 @@
 #include "app/TalvexApplication.h"
 
-#include "platform/FailureReport.h"
+#include "platform/widgets/FailureReport.h"
 
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+namespace talvex {
 
 bool TalvexApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const talvex::Failure &failure) {
-        talvex::reportFailure(failure.text());
+    } catch (const Failure &failure) {
+        reportFailure(failure.text());
     } catch (const std::exception &error) {
-        talvex::reportFailure(QString::fromLocal8Bit(error.what()));
+        reportFailure(QString::fromLocal8Bit(error.what()));
     }
     return false;
+}
+
+void TalvexApplication::setUp()
+{
+    // Only the name: a display name would be appended to every dialog's title.
+    setApplicationName(QStringLiteral("Talvex"));
+    // Ties the windows to the installed desktop entry and its icon.
+    setDesktopFileName(QStringLiteral("org.talvex.Talvex"));
+    installGermanToolkitTexts();
+    // Fusion honours the control colours on every desktop theme.
+    setStyle(QStringLiteral("Fusion"));
+    // The window's captions were fitted to a narrow sans serif; fontconfig's
+    // default stand-in is much wider and would cut them off.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
 
 bool TalvexApplication::installGermanToolkitTexts()
@@ -28,3 +45,5 @@ bool TalvexApplication::installGermanToolkitTexts()
     }
     return installTranslator(translator);
 }
+
+} // namespace talvex

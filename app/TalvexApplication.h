@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+namespace talvex {
+
 // The application object. Handlers report their own errors (runHandler);
 // one that still reaches the event dispatch is reported here as a last resort.
 class TalvexApplication : public QApplication
@@ -11,7 +13,13 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // Everything the program sets up before its first window: names, the
+    // toolkit's German texts, style and fonts. Tests set up the same way.
+    void setUp();
+
     // The toolkit's own dialogs (file, font, colour) speak German like the
     // rest of the program; false when the system lacks the translation.
     bool installGermanToolkitTexts();
 };
+
+} // namespace talvex

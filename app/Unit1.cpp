@@ -3,12 +3,13 @@
 #include "app/ClickLabel.h"
 #include "app/CountDisplay.h"
 #include "app/FolderWidgets.h"
+#include "app/ListingRun.h"
 #include "app/MemoLines.h"
 #include "listing/FolderNames.h"
 #include "platform/CurrentFolder.h"
-#include "platform/Desktop.h"
 #include "platform/Failure.h"
-#include "platform/FailureReport.h"
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/FailureReport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,11 +19,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-qint32 StopState = talvex::NotStopped;
+namespace talvex {
+
+Stop StopState = Stop::None;
 qint32 NameCount = 0;
 QString LastCountText;
 int WordSessionOpen = 0;
-talvex::automation::Value WordApp;
+automation::Value WordApp;
 
 TForm1 *Form1 = nullptr;
 
@@ -43,8 +46,8 @@ TForm1::TForm1(QWidget *parent)
 void TForm1::openStartFolder()
 {
     try {
-        DirectoryListBox1->openFolderAt(talvex::currentFolder());
-    } catch (const talvex::Failure &) {
+        DirectoryListBox1->openFolderAt(currentFolder());
+    } catch (const Failure &) {
         // Started in a folder that is gone or closed to us: the root always opens.
         DirectoryListBox1->openFolderAt("/");
     }
@@ -52,7 +55,6 @@ void TForm1::openStartFolder()
 
 void TForm1::connectHandlers()
 {
-    using talvex::handler;
     connect(Button1, &QPushButton::clicked, this, handler(this, &TForm1::Button1Click));
     connect(Button2, &QPushButton::clicked, this, handler(this, &TForm1::Button2Click));
     connect(Button6, &QPushButton::clicked, this, handler(this, &TForm1::Button6Click));
@@ -85,13 +87,13 @@ void TForm1::FormCreate()
     setPalette(windowPalette);
     setAutoFillBackground(true);
 
-    talvex::setRoundedOutline(this, width(), height());
+    setRoundedOutline(this, width(), height());
 
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, QColor(168, 217, 170));
     Memo1->setPalette(memoPalette);
 
-    talvex::setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
+    setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
     WordSessionOpen = 0;
     Memo1->clear();
 }
@@ -109,18 +111,12 @@ void TForm1::showCount(const QString &text)
     m_countDisplay->show(text);
 }
 
-void TForm1::yield()
-{
-    QCoreApplication::processEvents();
-}
-
 void TForm1::Button1Click()
 {
-    setStopLabelColour(StopLabelRunning);
-    StopState = talvex::NotStopped;
+    ListingRun run(*this, ListingRun::Kind::FolderNames);
     if (CheckBox2->isChecked())
         Memo1->clear();
-    talvex::addLines(Memo1, talvex::folderNameLines(DirectoryListBox1->entryTexts()));
+    addLines(Memo1, folderNameLines(DirectoryListBox1->entryTexts()));
     if (CheckBox3->isChecked())
         Button6->click();
 }
@@ -147,11 +143,13 @@ void TForm1::Button13Click()
 void TForm1::Label4Click()
 {
     setStopLabelColour(StopLabelStopped);
-    talvex::alertSound();
-    StopState = talvex::StoppedByUser;
+    alertSound();
+    StopState = Stop::ByUser;
 }
 
 void TForm1::Timer1Timer()
 {
-    talvex::watchdogTick(Label3->text(), LastCountText, StopState);
+    watchdogTick(Label3->text(), LastCountText, StopState);
 }
+
+} // namespace talvex

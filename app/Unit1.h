@@ -4,12 +4,9 @@
 #include "listing/RunControl.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 
-class ClickLabel;
-class CountDisplay;
-class DirectoryListBox;
-class DriveComboBox;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -19,27 +16,32 @@ class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+
 namespace talvex {
+
+class ClickLabel;
+class CountDisplay;
+class DirectoryListBox;
+class DriveComboBox;
 class FontDialog;
-}
+class ListingRun;
 
 // State shared between the handlers, alive for the whole process.
-extern qint32 StopState;      // 0 none, 1 stopped by the user, 2 by the watchdog
+extern Stop StopState;        // asked for by the stop label or the watchdog, until the next run
 extern qint32 NameCount;      // names counted by the walking run now under way, or the last one
 extern QString LastCountText; // the count display's text at the previous watchdog tick
 extern int WordSessionOpen;   // 1 while the program has a word-processor session of its own
 // The word processor's application object; kept when the word processor is
 // found gone, replaced by the next start, released at process end.
-extern talvex::automation::Value WordApp;
+extern automation::Value WordApp;
 extern qint32 MemoMouseY; // the mouse's last Y over the text window, in its own coordinates
 
-// The stop label's colours: green from a run's start, red once it is stopped.
-inline const QColor StopLabelRunning{0, 255, 64};
-inline const QColor StopLabelStopped{255, 0, 0};
+extern const QColor StopLabelRunning;
+extern const QColor StopLabelStopped;
 
 // The main window. Controls keep their design names; each handler is one
 // method named after its control and event.
-class TForm1 : public QWidget, public talvex::RunHost
+class TForm1 : public QWidget
 {
     Q_OBJECT
 public:
@@ -75,7 +77,7 @@ public:
     QCheckBox *CheckBox4;
 
     QFileDialog *OpenDialog1;
-    talvex::FontDialog *FontDialog1;
+    FontDialog *FontDialog1;
 
     void FormCreate();
     void Button1Click();
@@ -108,11 +110,9 @@ public:
     void Button7Click();
     void CheckBox1Click();
 
-    // The run state's part of the window, shared by every walking run.
-    qint32 &stopState() override { return StopState; }
-    qint32 &nameCount() override { return NameCount; }
-    void showCount(const QString &text) override;
-    void yield() override;
+    // Sets the count display's caption: exact at once, painted at most every
+    // few milliseconds.
+    void showCount(const QString &text);
 
     // The lines of the tree run under way; each run keeps its own and puts
     // back the one of a run it interrupted.
@@ -138,12 +138,17 @@ private:
     void setOuterWidth(int width);
     void dragOver(const QPoint &position, Qt::KeyboardModifiers modifiers);
     void createControls();
+    void createPanelControls();
     void connectHandlers();
     void openStartFolder();
     void applyTabOrder();
     void setStopLabelColour(const QColor &colour);
-    void switchWatchdogOn();
+    void offerToClearFullWindow();
+    void moveTreeLines(ListingRun &run);
 
+    friend class ListingRun;
+    // The walking run under way, whose host the tree walk reports to.
+    ListingRun *m_run = nullptr;
     // Set while the stacking style is changed: the window is hidden and shown
     // again then, which is no hide or size change of the user's.
     bool m_restacking = false;
@@ -151,3 +156,5 @@ private:
 };
 
 extern TForm1 *Form1;
+
+} // namespace talvex

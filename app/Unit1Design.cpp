@@ -4,7 +4,7 @@
 
 #include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
-#include "platform/DesignStyle.h"
+#include "platform/widgets/DesignStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-using namespace talvex;
+namespace talvex {
 
 namespace {
 
@@ -137,6 +137,12 @@ void TForm1::createControls()
     Timer1 = new QTimer(this);
     Timer1->setInterval(30000);
 
+    createPanelControls();
+    applyTabOrder();
+}
+
+void TForm1::createPanelControls()
+{
     CheckBox1 = checkBox(Panel1, "Pro Zeile listen", {8, 4, 105, 13});
     CheckBox2 = checkBox(Panel1, "Fenster löschen", {8, 20, 97, 13});
     CheckBox3 = checkBox(Panel1, "Autom. Markieren", {8, 36, 105, 17});
@@ -167,8 +173,6 @@ void TForm1::createControls()
     // The 17-pixel width cuts the caption off so that only the box shows.
     CheckBox4 = checkBox(Panel1, "CheckBox4", {480, 32, 17, 21});
     setHint(CheckBox4, "Fenster immer oben");
-
-    applyTabOrder();
 }
 
 void TForm1::applyTabOrder()
@@ -185,3 +189,5 @@ void TForm1::applyTabOrder()
     for (QLabel *label : {Label1, Label3, static_cast<QLabel *>(Label4)})
         label->setFocusPolicy(Qt::NoFocus);
 }
+
+} // namespace talvex

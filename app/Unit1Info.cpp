@@ -4,6 +4,8 @@
 #include "info/HelpLaunch.h"
 #include "info/Unit2.h"
 
+namespace talvex {
+
 void TForm1::Button8Click()
 {
     AboutBox->show();
@@ -13,5 +15,7 @@ void TForm1::Button8Click()
 
 void TForm1::Button9Click()
 {
-    talvex::openHelpPage();
+    openHelpPage();
 }
+
+} // namespace talvex

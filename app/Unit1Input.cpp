@@ -5,7 +5,7 @@
 #include "listing/DroppedFiles.h"
 #include "listing/PickedFiles.h"
 #include "platform/DropData.h"
-#include "platform/FailureReport.h"
+#include "platform/widgets/FailureReport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+namespace talvex {
 
 qint32 MemoMouseY = 0;
 
@@ -36,7 +38,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched == Memo1->viewport() && event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
         const QPoint inMemo = Memo1->viewport()->mapTo(Memo1, move->position().toPoint());
-        talvex::runHandler([&] { Memo1MouseMove(move->modifiers(), inMemo.x(), inMemo.y()); });
+        runHandler([&] { Memo1MouseMove(move->modifiers(), inMemo.x(), inMemo.y()); });
         return false;
     }
     const bool fileDrag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
@@ -52,7 +54,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             }
             drag->acceptProposedAction();
             if (event->type() == QEvent::Drop)
-                talvex::runHandler([&] { WMDropFiles(drag->mimeData()); });
+                runHandler([&] { WMDropFiles(drag->mimeData()); });
             return true;
         }
     }
@@ -65,7 +67,7 @@ void TForm1::dragOver(const QPoint &position, Qt::KeyboardModifiers modifiers)
     // the window sees the drag and passes it on.
     const QPoint inMemo = Memo1->mapFrom(this, position);
     if (Memo1->rect().contains(inMemo))
-        talvex::runHandler([&] { Memo1MouseMove(modifiers, inMemo.x(), inMemo.y()); });
+        runHandler([&] { Memo1MouseMove(modifiers, inMemo.x(), inMemo.y()); });
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent *event)
@@ -87,7 +89,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent *event)
 void TForm1::dropEvent(QDropEvent *event)
 {
     event->acceptProposedAction();
-    talvex::runHandler([&] { WMDropFiles(event->mimeData()); });
+    runHandler([&] { WMDropFiles(event->mimeData()); });
 }
 
 void TForm1::Memo1MouseMove(Qt::KeyboardModifiers, int, int Y)
@@ -97,15 +99,15 @@ void TForm1::Memo1MouseMove(Qt::KeyboardModifiers, int, int Y)
 
 void TForm1::WMDropFiles(const QMimeData *Msg)
 {
-    talvex::DropData drop(Msg);
+    DropData drop(Msg);
     const int count = drop.count();
     QStringList lines;
     for (int i = 0; i < count; ++i) {
         const QByteArray path = drop.path(i);
-        const bool asName = talvex::droppedAsName(MemoMouseY, Memo1->height());
-        lines.append(talvex::droppedItemLine(path, asName));
+        const bool asName = droppedAsName(MemoMouseY, Memo1->height());
+        lines.append(droppedItemLine(path, asName));
     }
-    talvex::addLines(Memo1, lines);
+    addLines(Memo1, lines);
     drop.release();
 }
 
@@ -135,8 +137,7 @@ void TForm1::Button10Click()
     if (OpenDialog1->exec() == QDialog::Accepted) {
         if (CheckBox2->isChecked())
             Memo1->clear();
-        talvex::addLines(
-            Memo1, talvex::pickedFileLines(OpenDialog1->selectedFiles(), CheckBox1->isChecked()));
+        addLines(Memo1, pickedFileLines(OpenDialog1->selectedFiles(), CheckBox1->isChecked()));
         if (CheckBox3->isChecked())
             Button6->click();
     }
@@ -146,3 +147,5 @@ void TForm1::Button10Click()
         setStaysOnTop(true);
     }
 }
+
+} // namespace talvex

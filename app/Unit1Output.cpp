@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+namespace talvex {
+
 void TForm1::createDialogs()
 {
     OpenDialog1 = new QFileDialog(this);
@@ -18,15 +20,15 @@ void TForm1::createDialogs()
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setSizeGripEnabled(false);
 
-    FontDialog1 = new talvex::FontDialog(this);
+    FontDialog1 = new FontDialog(this);
     FontDialog1->setFontAndColour(Memo1->font(), Memo1->palette().color(QPalette::Text));
 }
 
 void TForm1::Button3Click()
 {
-    if (!talvex::selectionCheckPasses(Memo1))
+    if (!selectionCheckPasses(Memo1))
         return;
-    talvex::copySelection(Memo1);
+    copySelection(Memo1);
     if (CheckBox2->isChecked())
         Button2->click();
 }
@@ -34,10 +36,12 @@ void TForm1::Button3Click()
 void TForm1::Button7Click()
 {
     if (FontDialog1->execute())
-        talvex::applyFont(Memo1, FontDialog1->font(), FontDialog1->colour());
+        applyFont(Memo1, FontDialog1->font(), FontDialog1->colour());
 }
 
 void TForm1::CheckBox1Click()
 {
-    talvex::showFormatNotice();
+    showFormatNotice();
 }
+
+} // namespace talvex

@@ -2,8 +2,8 @@
 #include "app/Unit1.h"
 
 #include "output/WordExport.h"
-#include "platform/Desktop.h"
-#include "platform/FailureReport.h"
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/FailureReport.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,11 +12,13 @@
 #include <QPlainTextEdit>
 #include <QSessionManager>
 
+namespace talvex {
+
 void TForm1::watchSessionEnd()
 {
 #if QT_CONFIG(sessionmanager)
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        talvex::runHandler([&] {
+        runHandler([&] {
             if (!SessionEndQuery())
                 manager.cancel();
         });
@@ -29,23 +31,23 @@ void TForm1::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_restacking)
         return;
-    talvex::runHandler([this] { FormResize(); });
+    runHandler([this] { FormResize(); });
     // The window's own outline follows its size, so the widened window is not
     // clipped at its design width.
-    talvex::setRoundedOutline(this, width(), height());
+    setRoundedOutline(this, width(), height());
 }
 
 void TForm1::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (!m_restacking)
-        talvex::runHandler([this] { FormHide(); });
+        runHandler([this] { FormHide(); });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     bool CanClose = true;
-    talvex::runHandler([&] { FormCloseQuery(CanClose); });
+    runHandler([&] { FormCloseQuery(CanClose); });
     event->setAccepted(CanClose);
 }
 
@@ -96,12 +98,12 @@ void TForm1::FormResize()
     if (frameGeometry().width() < 542)
         setOuterWidth(543);
     Memo1->resize(frameGeometry().width() - 244, Memo1->height());
-    talvex::setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
+    setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
 }
 
 void TForm1::CheckBox4Click()
 {
-    talvex::pause(1000);
+    pause(1000);
     QCoreApplication::processEvents();
     stackingStep();
     paintPendingNow();
@@ -118,7 +120,7 @@ void TForm1::FormCloseQuery(bool &CanClose)
 {
     setAcceptDrops(false);
     if (WordSessionOpen == 1)
-        talvex::closeTimeWordStep(WordApp);
+        closeTimeWordStep(WordApp);
     CanClose = true;
 }
 
@@ -128,3 +130,5 @@ bool TForm1::SessionEndQuery()
     FormCloseQuery(CanClose);
     return CanClose;
 }
+
+} // namespace talvex

@@ -4,26 +4,29 @@
 #include "output/Clipboard.h"
 #include "output/SelectionCheck.h"
 #include "output/WordExport.h"
+#include "platform/widgets/Desktop.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 
+namespace talvex {
+
 void TForm1::Button4Click()
 {
-    if (!talvex::selectionCheckPasses(Memo1))
+    if (!selectionCheckPasses(Memo1))
         return;
     if (WordSessionOpen == 0) {
-        if (!talvex::startWordSession(WordApp, WordSessionOpen))
+        if (!startWordSession(WordApp, WordSessionOpen))
             return;
-        talvex::prepareWordDocument(WordApp);
+        prepareWordDocument(WordApp);
     }
-    if (!talvex::wordStillAnswers(WordApp)) {
+    if (!wordStillAnswers(WordApp)) {
         WordSessionOpen = 0;
         return;
     }
-    talvex::copySelection(Memo1);
-    talvex::pasteAtWordDocumentEnd(WordApp);
-    talvex::setDefaultScreenCursor();
+    copySelection(Memo1);
+    pasteAtWordDocumentEnd(WordApp);
+    setDefaultScreenCursor();
     Button5->setVisible(true);
     if (CheckBox2->isChecked())
         Button2->click();
@@ -31,5 +34,7 @@ void TForm1::Button4Click()
 
 void TForm1::Button5Click()
 {
-    Button5->setText(talvex::toggleWordVisibility(WordApp));
+    Button5->setText(toggleWordVisibility(WordApp));
 }
+
+} // namespace talvex

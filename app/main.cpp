@@ -3,23 +3,13 @@
 #include "automation/Session.h"
 #include "info/Unit2.h"
 
-#include <QFont>
 #include <QScreen>
-#include <QStyle>
 
 int main(int argc, char *argv[])
 {
+    using namespace talvex;
     TalvexApplication application(argc, argv);
-    // Only the name: a display name would be appended to every dialog's title.
-    application.setApplicationName(QStringLiteral("Talvex"));
-    // Ties the windows to the installed desktop entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.talvex.Talvex"));
-    application.installGermanToolkitTexts();
-    // Fusion honours the control colours on every desktop theme.
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    // The window's captions were fitted to a narrow sans serif; fontconfig's
-    // default stand-in is much wider and would cut them off.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    application.setUp();
 
     TForm1 mainWindow;
     Form1 = &mainWindow;
@@ -35,7 +25,7 @@ int main(int argc, char *argv[])
 
     LastCountText.clear();
     WordApp = {};
-    talvex::automation::shutdownSession();
+    automation::shutdownSession();
     AboutBox = nullptr;
     Form1 = nullptr;
     return exitCode;

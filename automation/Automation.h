@@ -67,9 +67,9 @@ private:
 class Argument
 {
 public:
-    Argument(const Value &value) : value(value) {}
+    Argument(const Value &positional) : value(positional) {}
     Argument(int integer) : value(integer) {}
-    Argument(const QString &name, const Value &value) : name(name), value(value) {}
+    Argument(const QString &argumentName, const Value &named) : name(argumentName), value(named) {}
 
     QString name;
     Value value;

@@ -38,6 +38,19 @@ public:
 
 } // namespace talvex::automation
 
-// A backend plugin exports this function; the returned backend lives until
-// the process ends.
+namespace talvex::automation {
+
+// The version of this contract, raised with every change to Backend or
+// BackendHost. The session uses a plugin only when it was built for the same
+// one, since another layout of these classes would be undefined behaviour.
+constexpr int BackendInterfaceVersion = 2;
+
+// A backend plugin exports two functions: the contract version it was built
+// for, and its backend, which lives until the process ends.
+inline constexpr char BackendVersionSymbol[] = "talvex_automation_interface_version";
+inline constexpr char BackendEntrySymbol[] = "talvex_automation_backend";
+
+} // namespace talvex::automation
+
+extern "C" int talvex_automation_interface_version();
 extern "C" talvex::automation::Backend *talvex_automation_backend();

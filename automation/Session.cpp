@@ -238,7 +238,24 @@ ClipboardHost &clipboardHost()
     return host;
 }
 
-const QString WordProgramId = QStringLiteral("word.application");
+// The backend of each program id is a plugin of its own.
+struct Plugin
+{
+    const char *programId;
+    const char *fileName;
+};
+constexpr Plugin kPlugins[] = {
+    {"word.application", "talvex-writer.so"},
+};
+
+const Plugin *pluginFor(const QString &key)
+{
+    for (const Plugin &plugin : kPlugins) {
+        if (key == QLatin1String(plugin.programId))
+            return &plugin;
+    }
+    return nullptr;
+}
 
 QHash<QString, Backend *> &testBackends()
 {
@@ -246,32 +263,69 @@ QHash<QString, Backend *> &testBackends()
     return backends;
 }
 
-// Loaded once, when first needed; lives until the process ends.
-Backend *loadedWriterBackend = nullptr;
-
-Backend *writerBackend()
+QHash<QString, QString> &testPluginFiles()
 {
-    if (loadedWriterBackend)
-        return loadedWriterBackend;
-    QString failures;
-    for (const QString &candidate :
-         writerPluginSearchPaths(QCoreApplication::applicationDirPath())) {
+    static QHash<QString, QString> files;
+    return files;
+}
+
+// Loaded once each, when first needed; they live until the process ends.
+QHash<QString, Backend *> &loadedBackends()
+{
+    static QHash<QString, Backend *> backends;
+    return backends;
+}
+
+// The plugin's backend, or nullptr with the reason. A plugin built for
+// another version of the backend contract is not used at all: its objects
+// would not fit what the session expects of them.
+Backend *loadBackend(const QString &file, QString *reason)
+{
+    QLibrary plugin(file);
+    using Version = int (*)();
+    const auto version = reinterpret_cast<Version>(plugin.resolve(BackendVersionSymbol));
+    if (!version) {
+        *reason = file + QStringLiteral(": ") + plugin.errorString();
+        return nullptr;
+    }
+    if (version() != BackendInterfaceVersion) {
+        *reason = QStringLiteral("%1: built for version %2 of the backend contract, not %3")
+                      .arg(file)
+                      .arg(version())
+                      .arg(BackendInterfaceVersion);
+        return nullptr;
+    }
+    using Entry = Backend *(*)();
+    const auto entry = reinterpret_cast<Entry>(plugin.resolve(BackendEntrySymbol));
+    if (!entry) {
+        *reason = file + QStringLiteral(": ") + plugin.errorString();
+        return nullptr;
+    }
+    return entry();
+}
+
+Backend *pluginBackend(const QString &key)
+{
+    if (Backend *backend = loadedBackends().value(key))
+        return backend;
+    const QString testFile = testPluginFiles().value(key);
+    const QStringList candidates =
+        testFile.isEmpty() ? pluginSearchPaths(key, QCoreApplication::applicationDirPath())
+                           : QStringList{testFile};
+    QStringList failures;
+    for (const QString &candidate : candidates) {
         if (!QFile::exists(candidate))
             continue;
-        QLibrary plugin(candidate);
-        using Entry = Backend *(*)();
-        auto entry = reinterpret_cast<Entry>(plugin.resolve("talvex_automation_backend"));
-        if (!entry) {
-            failures += plugin.errorString() + QLatin1Char('\n');
-            continue;
+        QString reason;
+        if (Backend *backend = loadBackend(candidate, &reason)) {
+            loadedBackends().insert(key, backend);
+            return backend;
         }
-        loadedWriterBackend = entry();
-        if (loadedWriterBackend)
-            return loadedWriterBackend;
+        failures.append(reason);
     }
     // The loader's reasons are English; they go to the log.
     if (!failures.isEmpty())
-        qWarning("%s", qPrintable(failures.trimmed()));
+        qWarning("%s", qPrintable(failures.join(QLatin1Char('\n'))));
     throw Error(QStringLiteral("Die Textverarbeitung kann nicht geladen werden."));
 }
 
@@ -280,18 +334,21 @@ Backend *backendFor(const QString &programId)
     const QString key = programId.toLower();
     if (Backend *backend = testBackends().value(key))
         return backend;
-    if (key == WordProgramId)
-        return writerBackend();
+    if (pluginFor(key))
+        return pluginBackend(key);
     throw Error(QStringLiteral("Ungültige Klassenzeichenfolge: ") + programId);
 }
 
 } // namespace
 
-QStringList writerPluginSearchPaths(const QString &programDir)
+QStringList pluginSearchPaths(const QString &programId, const QString &programDir)
 {
-    return {QDir::cleanPath(programDir +
-                            QStringLiteral("/" TALVEX_PLUGIN_INSTALL_DIR "/talvex-writer.so")),
-            QStringLiteral(TALVEX_PLUGIN_BUILD_DIR "/talvex-writer.so")};
+    const Plugin *plugin = pluginFor(programId.toLower());
+    if (!plugin)
+        return {};
+    const QString file = QLatin1String(plugin->fileName);
+    return {QDir::cleanPath(programDir + QStringLiteral("/" TALVEX_PLUGIN_INSTALL_DIR "/") + file),
+            QStringLiteral(TALVEX_PLUGIN_BUILD_DIR "/") + file};
 }
 
 ObjectRef createObject(const QString &programId)
@@ -321,6 +378,14 @@ ObjectRef createObject(const QString &programId)
     }
 }
 
+void setPluginFileForTesting(const QString &programId, const QString &file)
+{
+    if (file.isEmpty())
+        testPluginFiles().remove(programId.toLower());
+    else
+        testPluginFiles().insert(programId.toLower(), file);
+}
+
 void setBackendForTesting(const QString &programId, Backend *backend)
 {
     const QString key = programId.toLower();
@@ -338,9 +403,7 @@ void setDeadlinesForTesting(int createMs, int callMs)
 
 void shutdownSession()
 {
-    QList<Backend *> backends = testBackends().values();
-    if (loadedWriterBackend)
-        backends.append(loadedWriterBackend);
+    const QList<Backend *> backends = testBackends().values() + loadedBackends().values();
     // A start still under way has no one left to take its application, and
     // the session thread may be stuck in it: ended from here, it comes free.
     for (Backend *backend : backends)

@@ -16,9 +16,13 @@ class Backend;
 // time ends whatever its backend was still starting. Throws Error.
 ObjectRef createObject(const QString &programId);
 
-// Where the word processor's plugin is looked for, in this order: beside an
-// installed program, then in the build tree.
-QStringList writerPluginSearchPaths(const QString &programDir);
+// Where the plugin of a program id is looked for, in this order: beside an
+// installed program, then in the build tree. Empty for an unknown program id.
+QStringList pluginSearchPaths(const QString &programId, const QString &programDir);
+
+// Tests load the plugin of a program id from a file of their own; an empty
+// path restores the search.
+void setPluginFileForTesting(const QString &programId, const QString &file);
 
 // Tests put a backend in place of the plugin for a program id; nullptr
 // restores the plugin. The backend is not owned.

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace talvex;
+
 namespace {
 
 constexpr int kLines = 1000000;

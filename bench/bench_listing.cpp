@@ -16,7 +16,7 @@ namespace {
 class HeadlessHost : public talvex::RunHost
 {
 public:
-    qint32 &stopState() override { return m_stopState; }
+    talvex::Stop &stopState() override { return m_stopState; }
     qint32 &nameCount() override { return m_nameCount; }
     void showCount(const QString &text) override { m_caption = text; }
     void yield() override
@@ -28,7 +28,7 @@ public:
     qint64 yields = 0;
 
 private:
-    qint32 m_stopState = 0;
+    talvex::Stop m_stopState = talvex::Stop::None;
     qint32 m_nameCount = 0;
     QString m_caption;
 };

@@ -7,7 +7,7 @@
 #include "app/FolderWidgets.h"
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
-#include "platform/MessageDialogs.h"
+#include "platform/widgets/MessageDialogs.h"
 #include "support/XvfbServer.h"
 
 #include <QPlainTextEdit>
@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+using namespace talvex;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
+namespace talvex {
+
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
@@ -54,3 +56,5 @@ void BevelPanel::paintEvent(QPaintEvent *)
     qDrawShadePanel(&painter, rect(), palette(), true, 1);
     qDrawShadePanel(&painter, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
 }
+
+} // namespace talvex

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QLabel>
 
+namespace talvex {
+
 // The picture of the information window: one image drawn stretched to the
 // control's size; without an image the control draws nothing of its own.
 class PictureBox : public QWidget
@@ -53,3 +55,5 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+} // namespace talvex

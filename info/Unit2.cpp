@@ -2,13 +2,15 @@
 
 #include "info/AboutWidgets.h"
 #include "info/BuildSettings.h"
-#include "platform/Desktop.h"
-#include "platform/FailureReport.h"
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/FailureReport.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QUrl>
+
+namespace talvex {
 
 TAboutBox *AboutBox = nullptr;
 
@@ -22,7 +24,6 @@ TAboutBox::TAboutBox(QWidget *parent)
 
 void TAboutBox::connectHandlers()
 {
-    using talvex::handler;
     connect(OKButton, &QPushButton::clicked, this, handler(this, &TAboutBox::OKButtonClick));
     connect(Label2, &LinkLabel::clicked, this, handler(this, &TAboutBox::Label2Click));
     connect(Label4, &LinkLabel::clicked, this, handler(this, &TAboutBox::Label4Click));
@@ -34,7 +35,7 @@ void TAboutBox::connectHandlers()
 
 void TAboutBox::FormCreate()
 {
-    talvex::setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
+    setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
 }
 
 void TAboutBox::OKButtonClick()
@@ -81,3 +82,5 @@ void TAboutBox::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+} // namespace talvex

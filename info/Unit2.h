@@ -2,11 +2,14 @@
 
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
+
+namespace talvex {
+
 class BevelPanel;
 class LinkLabel;
 class PictureBox;
-class QLabel;
-class QPushButton;
 
 // The information window: product, version, maker, a mail and a web link over
 // a stretched picture. Created hidden at start, hidden again by "X", never
@@ -46,3 +49,5 @@ private:
 };
 
 extern TAboutBox *AboutBox;
+
+} // namespace talvex

@@ -4,13 +4,13 @@
 #include "info/AboutWidgets.h"
 #include "info/BuildSettings.h"
 #include "info/JpegPicture.h"
-#include "platform/DesignStyle.h"
+#include "platform/widgets/DesignStyle.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
 
-using namespace talvex;
+namespace talvex {
 
 namespace {
 
@@ -48,7 +48,7 @@ QImage storedPicture()
     QFile file(QStringLiteral(":/talvex-info.jpg"));
     if (!file.open(QIODevice::ReadOnly))
         return QImage();
-    return talvex::decodeJpeg(file.readAll());
+    return decodeJpeg(file.readAll());
 }
 
 } // namespace
@@ -97,3 +97,5 @@ void TAboutBox::createControls()
     OKButton->setDefault(true);
     OKButton->setFocus();
 }
+
+} // namespace talvex

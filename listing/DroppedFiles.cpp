@@ -8,7 +8,7 @@ QString droppedItemLine(const QByteArray &path, bool nameOnly)
 {
     if (!nameOnly)
         return displayName(path);
-    return displayName(path.mid(path.lastIndexOf('/') + 1));
+    return displayName(namePart(path));
 }
 
 } // namespace talvex

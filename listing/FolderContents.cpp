@@ -1,14 +1,9 @@
 #include "listing/FolderContents.h"
 
-#include "listing/FolderList.h"
 #include "platform/FolderSearch.h"
 #include "platform/NameText.h"
 
 namespace talvex {
-
-namespace {
-const quint32 kEverything = 63;
-} // namespace
 
 QString noFilterText()
 {
@@ -33,7 +28,7 @@ QStringList folderContentsLines(const QString &entryText, const QByteArray &rawN
     QStringList lines{folderLabel + namePart(entryText) + QLatin1String(" /")};
     QString contents = contentsTextStart();
     FolderSearch search;
-    if (search.findFirst(rawName + '/' + nativeName(filter), kEverything)) {
+    if (search.findFirst(rawName + '/' + nativeName(filter), MaskEverything)) {
         do {
             const FoundEntry &e = search.entry();
             if (isDotOrDotDot(e.rawName.constData()))
@@ -66,7 +61,7 @@ bool runFolderContents(RunHost &host, ContentsWindow &window)
                                                 window.filter(), window.perLine(),
                                                 host.nameCount()));
         }
-        if (host.stopState() != NotStopped) {
+        if (host.stopAsked()) {
             window.addLines(
                 {QString(), QStringLiteral("---  Benutzer/System hat Vorgang abgebrochen  ---")});
             return true;

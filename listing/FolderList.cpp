@@ -9,11 +9,6 @@
 
 namespace talvex {
 
-QString namePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 std::vector<FolderListEntry> folderListEntries(const QByteArray &openFolder,
                                                const QByteArray &volumeRoot, const QLocale &locale)
 {
@@ -31,7 +26,7 @@ std::vector<FolderListEntry> folderListEntries(const QByteArray &openFolder,
 
     std::vector<FolderListEntry> subfolders;
     FolderSearch search;
-    if (search.findFirst(childPath(openFolder, "*"), AttrDirectory)) {
+    if (search.findFirst(childPath(openFolder, "*"), MaskNothingHidden)) {
         do {
             const FoundEntry &found = search.entry();
             if (found.isDirectory() && found.rawName != "." && found.rawName != "..")

@@ -25,8 +25,4 @@ std::vector<FolderListEntry> folderListEntries(const QByteArray &openFolder,
                                                const QByteArray &volumeRoot,
                                                const QLocale &locale = QLocale());
 
-// The text after the last "/"; the whole text when it holds none; empty when
-// it ends with one. Backslash and colon are ordinary characters of a name.
-QString namePart(const QString &path);
-
 } // namespace talvex

@@ -1,6 +1,6 @@
 #include "listing/FolderNames.h"
 
-#include "listing/FolderList.h"
+#include "platform/NameText.h"
 
 namespace talvex {
 

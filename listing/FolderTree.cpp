@@ -15,8 +15,9 @@ namespace {
 const int kAskAboveLines = 16000;
 const qint32 kNoticeAboveNames = 60000;
 
-const quint32 kFileSearchMask = 47;    // everything but folders
-const quint32 kDescentSearchMask = 16; // no hidden entries
+// The file search leaves out folders; the descent visits nothing hidden.
+const quint32 kFileSearchMask = MaskNoFolders;
+const quint32 kDescentSearchMask = MaskNothingHidden;
 
 // The walk keeps its own stack instead of recursing, so no depth of folders
 // can exhaust the thread's stack; each level is one call of the walk.
@@ -65,7 +66,7 @@ private:
             const FolderItem &item = items[m_calls.back().next++];
             if (!passesAttributeMask(item.attributes, kDescentSearchMask))
                 continue;
-            if (m_host.stopState() > 0) {
+            if (m_host.stopAsked()) {
                 endCall(false);
                 return;
             }
@@ -224,12 +225,12 @@ QStringList treeWaitNotice()
     return lines;
 }
 
-QStringList treeClosingLines(qint32 stopState)
+QStringList treeClosingLines(Stop stopState)
 {
     QStringList lines{QString()};
-    if (stopState == StoppedByUser)
+    if (stopState == Stop::ByUser)
         lines.append(QStringLiteral("---  Benutzer hat Vorgang abgebrochen  ---"));
-    else if (stopState == StoppedByWatchdog)
+    else if (stopState == Stop::ByWatchdog)
         lines.append(QStringLiteral("---  Programmkontrolle hat Vorgang abgebrochen  ---"));
     return lines;
 }

@@ -27,7 +27,7 @@ std::optional<QString> manyNamesNotice(qint32 nameCount);
 // What the window shows while the walk runs.
 QStringList treeWaitNotice();
 // Added after the tree's lines; the last one tells who stopped the run.
-QStringList treeClosingLines(qint32 stopState);
+QStringList treeClosingLines(Stop stopState);
 
 // The path a folder heading shows: the folder without its final "/", except
 // for the root (or a "/" after another one).

@@ -1,6 +1,5 @@
 #include "listing/PickedFiles.h"
 
-#include "listing/FolderList.h"
 #include "platform/NameText.h"
 
 namespace talvex {

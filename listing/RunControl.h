@@ -4,11 +4,11 @@
 
 namespace talvex {
 
-// Values of the shared stop state.
-enum : qint32 {
-    NotStopped = 0,
-    StoppedByUser = 1,     // the stop label was clicked
-    StoppedByWatchdog = 2, // the count display did not change between two ticks
+// The shared stop state: why a run was asked to stop, if at all.
+enum class Stop : qint32 {
+    None = 0,
+    ByUser = 1,     // the stop label was clicked
+    ByWatchdog = 2, // the count display did not change between two ticks
 };
 
 // What a folder-walking run needs from the window that shows it. The state
@@ -18,12 +18,15 @@ class RunHost
 {
 public:
     virtual ~RunHost() = default;
-    virtual qint32 &stopState() = 0;
+    virtual Stop &stopState() = 0;
     virtual qint32 &nameCount() = 0;
     // Sets the count display's caption; the watchdog compares captions.
     virtual void showCount(const QString &text) = 0;
     // One pass over the pending events, without waiting for new ones.
     virtual void yield() = 0;
+
+    // The stop test, the same for every run.
+    bool stopAsked() { return stopState() != Stop::None; }
 };
 
 inline QString countText(qint32 count)
@@ -40,10 +43,10 @@ inline void countUpdateAndYield(RunHost &host)
 
 // A watchdog tick: a count display that shows the same text as at the
 // previous tick means the run found nothing new for a whole period.
-inline void watchdogTick(const QString &countCaption, QString &lastCountText, qint32 &stopState)
+inline void watchdogTick(const QString &countCaption, QString &lastCountText, Stop &stopState)
 {
     if (countCaption == lastCountText)
-        stopState = StoppedByWatchdog;
+        stopState = Stop::ByWatchdog;
     lastCountText = countCaption;
 }
 

@@ -1,6 +1,6 @@
 #include "output/FormatNotice.h"
 
-#include "platform/MessageDialogs.h"
+#include "platform/widgets/MessageDialogs.h"
 
 namespace talvex {
 

@@ -1,6 +1,6 @@
 #include "output/SelectionCheck.h"
 
-#include "platform/MessageDialogs.h"
+#include "platform/widgets/MessageDialogs.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

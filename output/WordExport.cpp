@@ -1,33 +1,17 @@
 #include "output/WordExport.h"
 
 #include "automation/Session.h"
-#include "platform/MessageDialogs.h"
+#include "automation/WordConstants.h"
+#include "platform/widgets/Desktop.h"
+#include "platform/widgets/MessageDialogs.h"
 
-#include <QApplication>
 #include <QLocale>
 
 namespace talvex {
 
 using automation::named;
 
-namespace {
-
-// The word processor's constants.
-constexpr int wdPaneNone = 0;
-constexpr int wdNormalView = 1;
-constexpr int wdOutlineView = 2;
-constexpr int wdPrintView = 3;
-constexpr int wdSeekMainDocument = 0;
-constexpr int wdSeekCurrentPageHeader = 9;
-constexpr int wdStory = 6;
-
-} // namespace
-
-void setDefaultScreenCursor()
-{
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
-}
+using namespace automation::word;
 
 bool startWordSession(automation::Value &wordApp, int &sessionOpen)
 {

@@ -27,8 +27,6 @@ bool wordStillAnswers(const automation::Value &wordApp);
 // Pastes the clipboard at the document's end and starts a new paragraph.
 void pasteAtWordDocumentEnd(const automation::Value &wordApp);
 
-void setDefaultScreenCursor();
-
 // Shows a hidden word processor, hides a shown one; the caption for the
 // button that does it.
 QString toggleWordVisibility(const automation::Value &wordApp);

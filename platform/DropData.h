@@ -12,7 +12,6 @@ namespace talvex {
 class DropData
 {
 public:
-    DropData() = default;
     explicit DropData(const QMimeData *mimeData);
 
     int count() const { return int(m_paths.size()); }

@@ -105,17 +105,28 @@ bool FolderRead::read(int at, const char *path)
         const ssize_t size = ::getdents64(fd, buffer, sizeof buffer);
         if (size <= 0)
             break; // an error part-way leaves what was read, as a directory stream would
-        for (ssize_t at = 0; at < size;) {
-            const auto *d = reinterpret_cast<const dirent64 *>(buffer + at);
-            at += d->d_reclen;
-            const qsizetype offset = m_rawNames.size();
-            m_rawNames.append(d->d_name, qsizetype(strlen(d->d_name)) + 1);
-            QString decoded = decodedName(d->d_name);
-            QString shown = withoutControlCharacters(decoded);
-            const bool changed = shown.constData() != decoded.constData();
-            m_items.push_back({std::move(shown), attributesOf(fd, d), offset, changed});
+        for (ssize_t offset = 0; offset < size;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
+            offset += entry->d_reclen;
+            add(entry);
         }
     }
+    sortAsSearched();
+    return true;
+}
+
+void FolderRead::add(const dirent64 *entry)
+{
+    const qsizetype offset = m_rawNames.size();
+    m_rawNames.append(entry->d_name, qsizetype(strlen(entry->d_name)) + 1);
+    QString decoded = decodedName(entry->d_name);
+    QString shown = withoutControlCharacters(decoded);
+    const bool changed = shown.constData() != decoded.constData();
+    m_items.push_back({std::move(shown), attributesOf(m_fd, entry), offset, changed});
+}
+
+void FolderRead::sortAsSearched()
+{
     const char *raw = m_rawNames.constData();
     std::sort(m_items.begin(), m_items.end(), [raw](const FolderItem &a, const FolderItem &b) {
         const bool aDots = isDotOrDotDot(raw + a.rawOffset);
@@ -128,7 +139,6 @@ bool FolderRead::read(int at, const char *path)
         // Names that differ only in case: a stable order.
         return strcmp(raw + a.rawOffset, raw + b.rawOffset) < 0;
     });
-    return true;
 }
 
 bool FolderRead::reopen(int at, const char *path)

@@ -21,6 +21,17 @@ enum Attribute : quint32 {
     AttrArchive = 32,   // a regular file
 };
 
+// The attribute masks the listings search with.
+enum AttributeMask : quint32 {
+    // 63: every entry, hidden ones, "." and ".." included.
+    MaskEverything =
+        AttrReadOnly | AttrHidden | AttrSystem | AttrVolumeId | AttrDirectory | AttrArchive,
+    // 47: every entry but folders.
+    MaskNoFolders = MaskEverything & ~AttrDirectory,
+    // 16: folders and plain files, but nothing hidden, system or a volume label.
+    MaskNothingHidden = AttrDirectory,
+};
+
 // An entry is passed over when it carries one of these that the attribute mask lacks.
 inline bool passesAttributeMask(quint32 attributes, quint32 attributeMask)
 {
@@ -93,6 +104,12 @@ public:
     bool nameMatches(const FolderItem &item, const NameMask &mask) const;
 
 private:
+    // One entry as the kernel gives it: its raw name kept, its name decoded
+    // for display, its attribute bits.
+    void add(const dirent64 *entry);
+    // "." and ".." first, then by name without regard to case.
+    void sortAsSearched();
+
     int m_fd = -1;
     dev_t m_device = 0;
     ino_t m_inode = 0;

@@ -1,6 +1,5 @@
 #include "platform/FolderSearch.h"
 
-#include "platform/CurrentFolder.h"
 #include "platform/NameText.h"
 
 #include <fcntl.h>
@@ -25,7 +24,7 @@ bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 
     QByteArray folder = slash < 0 ? QByteArray(".") : pattern.left(slash);
     if (slash == 0)
         folder = "/";
-    const NameMask mask(decodedName(pattern.mid(slash + 1)));
+    const NameMask mask(decodedName(namePart(pattern)));
 
     FolderRead read;
     if (!read.read(folderFd, folder.constData()))
@@ -38,8 +37,6 @@ bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 
     }
     if (m_entries.empty())
         return false;
-    if (folderFd == AT_FDCWD)
-        m_folder = folder.startsWith('/') ? folder : childPath(currentFolder(), folder);
     m_index = 0;
     return true;
 }
@@ -56,14 +53,6 @@ void FolderSearch::close()
 {
     m_entries.clear();
     m_index = 0;
-}
-
-quint32 FolderSearch::attributes() const
-{
-    const FoundEntry &e = entry();
-    const QByteArray path = childPath(m_folder, e.rawName);
-    const bool writable = faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) == 0;
-    return e.attributes | (writable ? 0u : quint32(AttrReadOnly));
 }
 
 } // namespace talvex

@@ -13,7 +13,7 @@ struct FoundEntry
 {
     QByteArray rawName;     // for file-system calls
     QString name;           // for display
-    quint32 attributes = 0; // without AttrReadOnly, see FolderSearch::attributes()
+    quint32 attributes = 0; // without AttrReadOnly, which no search looks at
 
     bool isDirectory() const { return attributes & AttrDirectory; }
 };
@@ -44,14 +44,10 @@ public:
     void close();
 
     const FoundEntry &entry() const { return m_entries[m_index]; }
-    // The entry's attribute word including read-only, which costs a system
-    // call and is therefore only worked out on request.
-    quint32 attributes() const;
 
 private:
     std::vector<FoundEntry> m_entries;
     size_t m_index = 0;
-    QByteArray m_folder; // absolute, for the read-only test
 };
 
 } // namespace talvex

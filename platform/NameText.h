@@ -21,6 +21,14 @@ QByteArray nativeName(const QString &text);
 // character at which the text window starts a new line, becomes "?".
 QString withoutControlCharacters(QString text);
 
+// The part of a path after its last "/": the whole path when it holds none,
+// empty when it ends with one. Backslash and colon are ordinary characters of
+// a name. For a path's bytes and for its text alike.
+template <typename Path> Path namePart(const Path &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 // Joins a folder path and a name without doubling the separator after "/".
 QByteArray childPath(const QByteArray &folder, const QByteArray &name);
 

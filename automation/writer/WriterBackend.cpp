@@ -82,6 +82,11 @@ private:
 
 } // namespace talvex::automation::writer
 
+extern "C" Q_DECL_EXPORT int talvex_automation_interface_version()
+{
+    return talvex::automation::BackendInterfaceVersion;
+}
+
 extern "C" Q_DECL_EXPORT talvex::automation::Backend *talvex_automation_backend()
 {
     // Lives until the process ends; its UNO references must not be released
@@ -93,7 +98,8 @@ extern "C" Q_DECL_EXPORT talvex::automation::Backend *talvex_automation_backend(
 // Tests point the backend at a stand-in for soffice (nullptr or "" for soffice
 // itself) and shorten the wait for its pipe (0 or less for the usual bound).
 extern "C" Q_DECL_EXPORT void talvex_writer_set_office_for_testing(const char *program,
-                                                                   int connectMs)
+                                                                   int connectMs);
+extern "C" void talvex_writer_set_office_for_testing(const char *program, int connectMs)
 {
     talvex::automation::writer::setOfficeProgramForTesting(program ? QString::fromLocal8Bit(program)
                                                                    : QString());

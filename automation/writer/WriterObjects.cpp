@@ -1,5 +1,6 @@
 #include "automation/writer/WriterObjects.h"
 
+#include "automation/WordConstants.h"
 #include "automation/writer/Members.h"
 #include "automation/writer/OfficeConnection.h"
 #include "automation/writer/UnoErrors.h"
@@ -17,11 +18,7 @@ namespace {
 
 using DocumentRef = std::shared_ptr<WriterDocument>;
 
-constexpr int printLayout = 3;
-constexpr int webLayout = 6;
-constexpr int seekMainDocument = 0;
-constexpr int seekCurrentPageHeader = 9;
-constexpr int story = 6;
+using namespace word;
 
 template <typename Work>
 auto documentWork(const MemberAccess &access, const WriterDocument &document, Work work)
@@ -53,20 +50,20 @@ public:
             if (!access.isPut()) {
                 access.expectRead();
                 return documentWork(access, document, [&] {
-                    return document.isWebLayout() ? webLayout : printLayout;
+                    return document.isWebLayout() ? wdWebView : wdPrintView;
                 });
             }
             const int type = access.expectPutInteger();
-            if (type != printLayout && type != webLayout)
+            if (type != wdPrintView && type != wdWebView)
                 access.fail(QStringLiteral("die Ansicht %1 gibt es in Writer nicht.").arg(type));
-            documentWork(access, document, [&] { document.setWebLayout(type == webLayout); });
+            documentWork(access, document, [&] { document.setWebLayout(type == wdWebView); });
             return {};
         }
         if (access.is("SeekView")) {
             const int seek = access.expectPutInteger();
-            if (seek == seekCurrentPageHeader)
+            if (seek == wdSeekCurrentPageHeader)
                 documentWork(access, document, [&] { document.seekHeader(); });
-            else if (seek == seekMainDocument)
+            else if (seek == wdSeekMainDocument)
                 documentWork(access, document, [&] { document.seekBody(); });
             else
                 access.fail(QStringLiteral("der Bereich %1 wird nicht unterstützt.").arg(seek));
@@ -187,7 +184,7 @@ public:
             documentWork(access, document, [&] { document.moveDown(); });
         } else if (access.is("EndKey")) {
             const int unit = access.expectReadWithInteger();
-            if (unit != story)
+            if (unit != wdStory)
                 access.fail(QStringLiteral("nur die Einheit 6 (Textende) wird unterstützt."));
             documentWork(access, document, [&] { document.gotoStoryEnd(); });
         } else if (access.is("Font")) {

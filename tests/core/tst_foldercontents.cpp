@@ -189,7 +189,7 @@ void TestFolderContents::stopSeenOneEntryLater()
     FakeRunHost host;
     host.onYield = [&](int n) {
         if (n == stopAtYield)
-            host.stop = StoppedByWatchdog;
+            host.stop = Stop::ByWatchdog;
     };
     Window window;
     window.entries = {"/", "Eins", "Zwei", "Leer"};

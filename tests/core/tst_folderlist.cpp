@@ -1,5 +1,6 @@
 #include "listing/FolderList.h"
 #include "listing/FolderNames.h"
+#include "platform/NameText.h"
 #include "platform/Volumes.h"
 #include "support/Fixture.h"
 

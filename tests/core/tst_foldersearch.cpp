@@ -46,11 +46,12 @@ void TestFolderSearch::attributeMasks_data()
     QTest::addColumn<QStringList>("expected");
     // A link to a folder counts as a folder; "." and ".." are folders but not hidden.
     QTest::newRow("63 passes everything")
-        << quint32(63)
+        << quint32(MaskEverything)
         << QStringList{".", "..", ".hidden", ".hiddendir", "file.txt", "link", "Ordner"};
-    QTest::newRow("47 leaves out folders") << quint32(47) << QStringList{".hidden", "file.txt"};
+    QTest::newRow("47 leaves out folders")
+        << quint32(MaskNoFolders) << QStringList{".hidden", "file.txt"};
     QTest::newRow("16 leaves out hidden entries")
-        << quint32(16) << QStringList{".", "..", "file.txt", "link", "Ordner"};
+        << quint32(MaskNothingHidden) << QStringList{".", "..", "file.txt", "link", "Ordner"};
 }
 
 void TestFolderSearch::attributeMasks()
@@ -76,9 +77,9 @@ void TestFolderSearch::attributeBits()
     fx.link("dangling", "nowhere");
     QHash<QString, quint32> bits;
     FolderSearch search;
-    QVERIFY(search.findFirst(fx.path("*"), 63));
+    QVERIFY(search.findFirst(fx.path("*"), MaskEverything));
     do
-        bits.insert(search.entry().name, search.attributes());
+        bits.insert(search.entry().name, search.entry().attributes);
     while (search.findNext());
     search.close();
 

@@ -168,7 +168,7 @@ void TestFolderTree::stopAtNextDescentTest()
     FakeRunHost host;
     host.onYield = [&](int n) {
         if (n == stopAtYield)
-            host.stop = StoppedByUser;
+            host.stop = Stop::ByUser;
     };
     QCOMPARE(walk(host, fx.root(), "*").size(), lineCount);
     QCOMPARE(host.yields, yields);
@@ -349,10 +349,10 @@ void TestFolderTree::fixedTexts()
     QCOMPARE(notice.mid(1, 10), QStringList(10, QStringLiteral(" ")));
     QCOMPARE(notice.at(11), QStringLiteral("       KLICKEN SIE AUF DAS GRÜNE FELD "));
     QCOMPARE(notice.at(12), QStringLiteral(" FALLS SIE DEN VORGANG ABBRECHEN WOLLEN "));
-    QCOMPARE(treeClosingLines(NotStopped), QStringList{QString()});
-    QCOMPARE(treeClosingLines(StoppedByUser),
+    QCOMPARE(treeClosingLines(Stop::None), QStringList{QString()});
+    QCOMPARE(treeClosingLines(Stop::ByUser),
              (QStringList{QString(), "---  Benutzer hat Vorgang abgebrochen  ---"}));
-    QCOMPARE(treeClosingLines(StoppedByWatchdog),
+    QCOMPARE(treeClosingLines(Stop::ByWatchdog),
              (QStringList{QString(), "---  Programmkontrolle hat Vorgang abgebrochen  ---"}));
 }
 

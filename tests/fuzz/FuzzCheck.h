@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The entry point every fuzz target defines, for libFuzzer and the replay alike.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
 namespace talvex::fuzz {
 
 // The replay names the file it feeds; libFuzzer names its crash file itself.

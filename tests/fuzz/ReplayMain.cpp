@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
-
 namespace fs = std::filesystem;
 
 int main(int argc, char **argv)

@@ -9,8 +9,10 @@
 #include "listing/FolderTree.h"
 #include "listing/PickedFiles.h"
 #include "listing/RunControl.h"
-#include "platform/Desktop.h"
+#include "platform/widgets/Desktop.h"
 #include "support/Fixture.h"
+#include "support/Form1Fixture.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +32,8 @@
 
 #include <algorithm>
 #include <memory>
+
+using namespace talvex;
 
 namespace {
 
@@ -101,13 +105,13 @@ bool shows(const QStringList &example, const QStringList &lines)
 class QuietRun : public talvex::RunHost
 {
 public:
-    qint32 &stopState() override { return m_stopState; }
+    talvex::Stop &stopState() override { return m_stopState; }
     qint32 &nameCount() override { return m_nameCount; }
     void showCount(const QString &) override {}
     void yield() override {}
 
 private:
-    qint32 m_stopState = 0;
+    talvex::Stop m_stopState = talvex::Stop::None;
     qint32 m_nameCount = 0;
 };
 
@@ -192,10 +196,11 @@ void TestAboutBox::cleanupTestCase()
 void TestAboutBox::init()
 {
     m_recorder.urls.clear();
-    m_form = std::make_unique<TForm1>();
-    m_box = new TAboutBox(m_form.get());
-    AboutBox = m_box;
-    m_form->show();
+    m_form = shownForm1([this](TForm1 &form) {
+        m_box = new TAboutBox(&form);
+        AboutBox = m_box;
+    });
+    QVERIFY(m_form);
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
@@ -639,7 +644,7 @@ void TestAboutBox::helpPageExamples_data()
         QStringList lines;
         talvex::listFolderTree(run, TreeForm(perLine), lines, tree.path("Musik"),
                                QStringLiteral("*.mp3"), true);
-        lines += talvex::treeClosingLines(talvex::NotStopped);
+        lines += talvex::treeClosingLines(talvex::Stop::None);
         lines.replaceInStrings(QString::fromUtf8(tree.path("Musik")),
                                QStringLiteral("/home/anna/Musik"));
         QTest::addRow("folder tree, per line %d", perLine) << lines;
@@ -667,5 +672,5 @@ void TestAboutBox::helpPageExamples()
     QVERIFY2(found, qPrintable(QStringLiteral("no example shows:\n") + shown.join('\n')));
 }
 
-QTEST_MAIN(TestAboutBox)
+TALVEX_TEST_MAIN(TestAboutBox)
 #include "tst_aboutbox.moc"

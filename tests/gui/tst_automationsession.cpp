@@ -76,6 +76,8 @@ private Q_SLOTS:
     void hungCallEndsInErrorWhileTimersRun();
     void creationPastItsBoundIsAbandoned();
     void unknownProgramId();
+    void pluginOfAnotherContractIsRefused_data();
+    void pluginOfAnotherContractIsRefused();
 
 private:
     ThreadRecordingBackend m_backend;
@@ -192,6 +194,35 @@ void TestAutomationSession::unknownProgramId()
     } catch (const Error &error) {
         QVERIFY(error.text().contains(QStringLiteral("nicht.vorhanden")));
     }
+}
+
+void TestAutomationSession::pluginOfAnotherContractIsRefused_data()
+{
+    QTest::addColumn<QString>("plugin");
+    QTest::addColumn<QString>("error");
+    // A plugin once taken stays loaded, so the one that fits comes last.
+    QTest::newRow("older contract")
+        << TALVEX_FAKE_PLUGIN_OLD << "Die Textverarbeitung kann nicht geladen werden.";
+    QTest::newRow("no contract version")
+        << TALVEX_FAKE_PLUGIN_UNVERSIONED << "Die Textverarbeitung kann nicht geladen werden.";
+    QTest::newRow("this contract")
+        << TALVEX_FAKE_PLUGIN_CURRENT << "Die Testerweiterung antwortet.";
+}
+
+void TestAutomationSession::pluginOfAnotherContractIsRefused()
+{
+    QFETCH(QString, plugin);
+    QFETCH(QString, error);
+    const QString wordId = QStringLiteral("word.application");
+    setPluginFileForTesting(wordId, plugin);
+    QString caught;
+    try {
+        createObject(wordId);
+    } catch (const Error &failure) {
+        caught = failure.text();
+    }
+    setPluginFileForTesting(wordId, QString());
+    QCOMPARE(caught, error);
 }
 
 int main(int argc, char *argv[])

@@ -1,12 +1,13 @@
 #include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
-#include "app/TalvexApplication.h"
 #include "app/Unit1.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
-#include "platform/FailureReport.h"
+#include "platform/widgets/FailureReport.h"
 #include "support/Fixture.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <memory>
+
+using namespace talvex;
 
 using talvex::DialogKind;
 
@@ -89,12 +92,8 @@ void TestForm1::init()
     m_fx->folder("Daten/Musik/Jazz");
     m_fx->folder("Daten/Musik/.versteckt");
     QVERIFY(talvex::setCurrentFolder(m_fx->path("Daten/Musik"), nullptr));
-    StopState = 0;
-    NameCount = 0;
-    LastCountText.clear();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = shownForm1();
+    QVERIFY(m_form);
 }
 
 void TestForm1::cleanup()
@@ -240,13 +239,13 @@ void TestForm1::stopLabelAndStopState()
 {
     TForm1 &f = *m_form;
     QTest::mouseClick(f.Label4, Qt::LeftButton);
-    QCOMPARE(StopState, 1);
+    QCOMPARE(StopState, Stop::ByUser);
     QCOMPARE(stopLabelColour(f), kRed);
     QTest::mouseClick(f.Label4, Qt::LeftButton);
-    QCOMPARE(StopState, 1);
+    QCOMPARE(StopState, Stop::ByUser);
 
     f.Button1->click();
-    QCOMPARE(StopState, 0);
+    QCOMPARE(StopState, Stop::None);
     QCOMPARE(stopLabelColour(f), kGreen);
     QVERIFY(!f.Memo1->toPlainText().isEmpty());
 }
@@ -255,26 +254,26 @@ void TestForm1::watchdogTick_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("lastBefore");
-    QTest::addColumn<int>("stopBefore");
-    QTest::addColumn<int>("stopAfter");
+    QTest::addColumn<Stop>("stopBefore");
+    QTest::addColumn<Stop>("stopAfter");
     QTest::newRow("unchanged count stops") << "12"
-                                           << "12" << 0 << 2;
+                                           << "12" << Stop::None << Stop::ByWatchdog;
     QTest::newRow("grown count goes on") << "13"
-                                         << "12" << 0 << 0;
+                                         << "12" << Stop::None << Stop::None;
     QTest::newRow("two empty texts are equal") << ""
-                                               << "" << 0 << 2;
+                                               << "" << Stop::None << Stop::ByWatchdog;
     QTest::newRow("after a user stop, unchanged") << "7"
-                                                  << "7" << 1 << 2;
+                                                  << "7" << Stop::ByUser << Stop::ByWatchdog;
     QTest::newRow("after a user stop, changed") << "8"
-                                                << "7" << 1 << 1;
+                                                << "7" << Stop::ByUser << Stop::ByUser;
 }
 
 void TestForm1::watchdogTick()
 {
     QFETCH(QString, caption);
     QFETCH(QString, lastBefore);
-    QFETCH(int, stopBefore);
-    QFETCH(int, stopAfter);
+    QFETCH(Stop, stopBefore);
+    QFETCH(Stop, stopAfter);
     TForm1 &f = *m_form;
     f.showCount(caption);
     LastCountText = lastBefore;
@@ -290,12 +289,12 @@ void TestForm1::clearKeepsRunState()
     f.Memo1->setPlainText(QStringLiteral("Zeile"));
     f.showCount(QStringLiteral("42"));
     NameCount = 42;
-    StopState = 2;
+    StopState = Stop::ByWatchdog;
     QTest::mouseClick(f.Button2, Qt::LeftButton);
     QVERIFY(f.Memo1->toPlainText().isEmpty());
     QVERIFY(f.Label3->text().isEmpty());
     QCOMPARE(NameCount, 42);
-    QCOMPARE(StopState, 2);
+    QCOMPARE(StopState, Stop::ByWatchdog);
 }
 
 void TestForm1::selectAllOnEmptyWindow()
@@ -426,12 +425,6 @@ void TestForm1::toolkitDialogsSpeakGerman()
     QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Abbrechen"));
 }
 
-int main(int argc, char *argv[])
-{
-    TalvexApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Talvex"));
-    TestForm1 test;
-    return QTest::qExec(&test, argc, argv);
-}
+TALVEX_TEST_MAIN(TestForm1)
 
 #include "tst_form1.moc"

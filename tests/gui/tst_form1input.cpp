@@ -1,10 +1,11 @@
 #include "app/FolderWidgets.h"
-#include "app/TalvexApplication.h"
 #include "app/Unit1.h"
 #include "platform/CurrentFolder.h"
-#include "platform/Desktop.h"
+#include "platform/widgets/Desktop.h"
 #include "support/Fixture.h"
+#include "support/Form1Fixture.h"
 #include "support/ModalDialog.h"
+#include "support/TestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace talvex;
 
 namespace {
 
@@ -144,12 +147,10 @@ void TestForm1Input::init()
     m_fx->file("Musik/b.txt");
     m_fx->file("Musik/c.mp3");
     QVERIFY(talvex::setCurrentFolder(m_fx->path("Musik"), nullptr));
-    MemoMouseY = 0;
     m_pauses.clear();
     talvex::setPauseForTesting([this](int milliseconds) { m_pauses.append(milliseconds); });
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = shownForm1();
+    QVERIFY(m_form);
 }
 
 void TestForm1Input::cleanup()
@@ -433,12 +434,6 @@ void TestForm1Input::mouseMoveOverTextWindow()
     QTRY_COMPARE(MemoMouseY, viewport->mapTo(f.Memo1, point).y());
 }
 
-int main(int argc, char *argv[])
-{
-    TalvexApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Talvex"));
-    TestForm1Input test;
-    return QTest::qExec(&test, argc, argv);
-}
+TALVEX_TEST_MAIN(TestForm1Input)
 
 #include "tst_form1input.moc"

@@ -1,9 +1,10 @@
-#include "app/TalvexApplication.h"
 #include "app/Unit1.h"
 #include "output/FontDialog.h"
 #include "output/SelectionCheck.h"
+#include "support/Form1Fixture.h"
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace talvex;
 
 using talvex::DialogAnswer;
 using talvex::DialogButtons;
@@ -67,9 +70,8 @@ private:
 
 void TestForm1Output::init()
 {
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = shownForm1();
+    QVERIFY(m_form);
     QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
 }
 
@@ -305,12 +307,6 @@ void TestForm1Output::formatNoticeOnUserChangesOnly()
     }
 }
 
-int main(int argc, char *argv[])
-{
-    TalvexApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Talvex"));
-    TestForm1Output test;
-    return QTest::qExec(&test, argc, argv);
-}
+TALVEX_TEST_MAIN(TestForm1Output)
 
 #include "tst_form1output.moc"

@@ -1,7 +1,8 @@
-#include "app/TalvexApplication.h"
 #include "app/Unit1.h"
-#include "platform/Desktop.h"
+#include "platform/widgets/Desktop.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <memory>
+
+using namespace talvex;
 
 namespace {
 
@@ -53,16 +56,14 @@ private:
 
 void TestForm1Window::init()
 {
-    WordSessionOpen = 0;
     m_pauses.clear();
     m_onTopAtPause.clear();
     talvex::setPauseForTesting([this](int milliseconds) {
         m_pauses.append(milliseconds);
         m_onTopAtPause.append(onTop(*m_form));
     });
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = shownForm1();
+    QVERIFY(m_form);
 }
 
 void TestForm1Window::cleanup()
@@ -213,12 +214,6 @@ void TestForm1Window::sessionEndRunsTheCloseSequence()
     QVERIFY(f.isVisible());
 }
 
-int main(int argc, char *argv[])
-{
-    TalvexApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Talvex"));
-    TestForm1Window test;
-    return QTest::qExec(&test, argc, argv);
-}
+TALVEX_TEST_MAIN(TestForm1Window)
 
 #include "tst_form1window.moc"

@@ -5,7 +5,9 @@
 #include "listing/FolderTree.h"
 #include "platform/CurrentFolder.h"
 #include "support/Fixture.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace talvex;
 
 using talvex::DialogAnswer;
 using talvex::DialogKind;
@@ -119,16 +123,13 @@ void TestListings::init()
     m_fx->folder("Daten/Musik/.versteckt");
     m_fx->file("Daten/Musik/.versteckt/v.mp3");
     QVERIFY(talvex::setCurrentFolder(m_fx->path("Daten/Musik"), nullptr));
-    StopState = 0;
-    NameCount = 0;
-    LastCountText.clear();
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_form = std::make_unique<TForm1>();
     const QByteArray volume = m_fx->root();
-    m_form->DirectoryListBox1->setVolumeSource([volume] { return QList<QByteArray>{volume}; });
-    m_form->DirectoryListBox1->openFolderAt(m_fx->path("Daten/Musik"));
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = shownForm1([this, volume](TForm1 &form) {
+        form.DirectoryListBox1->setVolumeSource([volume] { return QList<QByteArray>{volume}; });
+        form.DirectoryListBox1->openFolderAt(m_fx->path("Daten/Musik"));
+    });
+    QVERIFY(m_form);
 }
 
 void TestListings::cleanup()
@@ -162,7 +163,7 @@ void TestListings::emptyFilterChangesNothing()
     QCOMPARE(m_dialogs->shown.last().kind, DialogKind::Error);
     QCOMPARE(m_dialogs->shown.last().text, talvex::noFilterText());
     QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("alt"));
-    QCOMPARE(StopState, 1);
+    QCOMPARE(StopState, Stop::ByUser);
     QCOMPARE(NameCount, 7);
     QCOMPARE(f.Label3->text(), QStringLiteral("7"));
     QCOMPARE(stopLabelColour(f), kRed);
@@ -188,7 +189,7 @@ void TestListings::contentsRun()
     f.CheckBox1->setChecked(perLine);
     f.CheckBox2->setChecked(clearFirst);
     f.CheckBox3->setChecked(selectAfter);
-    StopState = 1;
+    StopState = Stop::ByUser;
     QList<bool> watchdogOn;
     AtYields watch([&](int) {
         watchdogOn.append(f.Timer1->isActive());
@@ -203,8 +204,8 @@ void TestListings::contentsRun()
     const auto folder = [perLine](const QString &name, const QStringList &found) {
         QStringList lines{"Ordnername=   " + name + " /"};
         if (perLine)
-            for (const QString &f : found)
-                lines << "       " + f;
+            for (const QString &entry : found)
+                lines << "       " + entry;
         else
             lines << "    DER INHALT =  " + QString(found.isEmpty() ? "" : " , ") +
                          found.join(" , ")
@@ -219,7 +220,7 @@ void TestListings::contentsRun()
     QCOMPARE(memoLines(), expected);
     QCOMPARE(NameCount, 4);
     QCOMPARE(f.Label3->text(), QStringLiteral("4"));
-    QCOMPARE(StopState, 0);
+    QCOMPARE(StopState, Stop::None);
     QCOMPARE(stopLabelColour(f), kGreen);
     QCOMPARE(watchdogOn.mid(0, 4), QList<bool>(4, true));
     QVERIFY(!f.Timer1->isActive());
@@ -267,7 +268,7 @@ void TestListings::contentsStopSkipsSelectAll()
              (talvex::contentsHeaderLines() +
               QStringList{"Ordnername=   Daten /", kSeparator, "Ordnername=   Musik /", kSeparator,
                           QString(), "---  Benutzer/System hat Vorgang abgebrochen  ---"}));
-    QCOMPARE(StopState, byWatchdog ? 2 : 1);
+    QCOMPARE(StopState, byWatchdog ? Stop::ByWatchdog : Stop::ByUser);
     QCOMPARE(stopLabelColour(f), byWatchdog ? kGreen : kRed);
     QVERIFY(!f.Timer1->isActive());
     QVERIFY(!f.Memo1->textCursor().hasSelection());
@@ -363,7 +364,7 @@ void TestListings::treeCancelChangesNothing()
     QCOMPARE(m_dialogs->shown.size(), 1);
     QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("alt"));
     QCOMPARE(NameCount, 5);
-    QCOMPARE(StopState, 1);
+    QCOMPARE(StopState, Stop::ByUser);
     QCOMPARE(LastCountText, QStringLiteral("5"));
     QCOMPARE(stopLabelColour(f), kRed);
     QVERIFY(!f.Timer1->isActive());
@@ -544,5 +545,5 @@ void TestListings::countDisplayExactRepaintHeldBack()
     QCOMPARE(f.Label3->size(), f.Label3->sizeHint());
 }
 
-QTEST_MAIN(TestListings)
+TALVEX_TEST_MAIN(TestListings)
 #include "tst_listings.moc"

@@ -1,5 +1,5 @@
-#include "app/TalvexApplication.h"
-#include "platform/MessageDialogs.h"
+#include "platform/widgets/MessageDialogs.h"
+#include "support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -131,12 +131,6 @@ void TestMessageDialogs::titlesAndIcons()
     QCOMPARE(int(seen.icon), icon);
 }
 
-int main(int argc, char *argv[])
-{
-    TalvexApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Talvex"));
-    TestMessageDialogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+TALVEX_TEST_MAIN(TestMessageDialogs)
 
 #include "tst_messagedialogs.moc"

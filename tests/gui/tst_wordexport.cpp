@@ -1,9 +1,10 @@
-#include "app/TalvexApplication.h"
 #include "app/Unit1.h"
-#include "automation/ScriptedWord.h"
 #include "automation/Session.h"
 #include "output/WordExport.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ScriptedWord.h"
+#include "support/TestMain.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <memory>
+
+using namespace talvex;
 
 using talvex::DialogAnswer;
 using talvex::DialogKind;
@@ -138,14 +141,11 @@ private:
 
 void TestWordExport::init()
 {
-    WordSessionOpen = 0;
-    WordApp = {};
     m_word = std::make_unique<ScriptedWord>();
     talvex::automation::setBackendForTesting(QStringLiteral("word.application"), m_word.get());
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = shownForm1();
+    QVERIFY(m_form);
     QGuiApplication::clipboard()->setText(kClipboardBefore);
 }
 
@@ -239,7 +239,8 @@ void TestWordExport::failures_data()
     const int report = int(DialogKind::Stop);
     const QString failure = QStringLiteral("Der Befehl ist gescheitert");
     const QString reported = failure + QLatin1Char('.');
-    QTest::newRow("creation") << QStringLiteral("create word.application") << plain << kCannotOpen << 0 << false;
+    QTest::newRow("creation") << QStringLiteral("create word.application") << plain << kCannotOpen
+                              << 0 << false;
     QTest::newRow("new document") << QStringLiteral("call Documents.Add()") << plain << kCannotOpen
                                   << 1 << false;
     QTest::newRow("split test") << QStringLiteral("get ActiveWindow.View.SplitSpecial") << report
@@ -448,12 +449,7 @@ void TestWordExport::closeTimeStep()
 
 int main(int argc, char *argv[])
 {
-    TalvexApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Talvex"));
-    TestWordExport test;
-    const int result = QTest::qExec(&test, argc, argv);
-    talvex::automation::shutdownSession();
-    return result;
+    return talvex::runTest<TestWordExport>(argc, argv, talvex::automation::shutdownSession);
 }
 
 #include "tst_wordexport.moc"

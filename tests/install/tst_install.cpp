@@ -89,7 +89,9 @@ void TestInstall::everyFileInPlace_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("program") << TALVEX_BINDIR "/talvex";
+#ifdef TALVEX_WITH_WRITER
     QTest::newRow("word-processor plugin") << TALVEX_LIBDIR "/talvex/talvex-writer.so";
+#endif
     QTest::newRow("help page") << TALVEX_DATADIR "/talvex/Talvex.html";
     QTest::newRow("desktop entry") << TALVEX_DATADIR "/applications/org.talvex.Talvex.desktop";
     QTest::newRow("metainfo") << TALVEX_DATADIR "/metainfo/org.talvex.Talvex.metainfo.xml";
@@ -202,8 +204,8 @@ void TestInstall::installedProgramStarts()
 
 void TestInstall::installedProgramFindsItsPlugin()
 {
-    const QStringList paths =
-        talvex::automation::writerPluginSearchPaths(installed(QStringLiteral(TALVEX_BINDIR)));
+    const QStringList paths = talvex::automation::pluginSearchPaths(
+        QStringLiteral("word.application"), installed(QStringLiteral(TALVEX_BINDIR)));
     QCOMPARE(paths.first(), installed(QStringLiteral(TALVEX_LIBDIR "/talvex/talvex-writer.so")));
 }
 
@@ -218,10 +220,12 @@ void TestInstall::onlyThePluginNeedsTheOffice()
     QVERIFY(program.output.contains(QLatin1String("(NEEDED)")));
     QVERIFY2(!program.output.contains(QLatin1String("libuno")), qPrintable(program.output));
 
+#ifdef TALVEX_WITH_WRITER
     const Run plugin = run(QStringLiteral("readelf"),
                            {QStringLiteral("-d"),
                             installed(QStringLiteral(TALVEX_LIBDIR "/talvex/talvex-writer.so"))});
     QVERIFY2(plugin.output.contains(QLatin1String("libuno_cppu")), qPrintable(plugin.output));
+#endif
 }
 
 QTEST_MAIN(TestInstall)

@@ -1,8 +1,9 @@
-#include "app/TalvexApplication.h"
 #include "app/Unit1.h"
 #include "automation/Session.h"
+#include "support/Form1Fixture.h"
 #include "support/OfficeDocument.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #ifdef TALVEX_OFFICE_ON_X
 #include "support/XvfbServer.h"
 #endif
@@ -17,6 +18,8 @@
 
 #include <csignal>
 #include <memory>
+
+using namespace talvex;
 
 using talvex::DialogKind;
 
@@ -75,9 +78,8 @@ void TestOfficeExport::initTestCase()
     qunsetenv("DISPLAY");
 #endif
     m_dialogs = std::make_unique<ScriptedDialogs>();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = shownForm1();
+    QVERIFY(m_form);
 }
 
 void TestOfficeExport::cleanupTestCase()
@@ -218,10 +220,7 @@ int main(int argc, char *argv[])
     if (!xvfb.startForThisProcess(TALVEX_XVFB_LOG))
         return 1;
 #endif
-    TalvexApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Talvex"));
-    TestOfficeExport test;
-    return QTest::qExec(&test, argc, argv);
+    return talvex::runTest<TestOfficeExport>(argc, argv);
 }
 
 #include "tst_officeexport.moc"

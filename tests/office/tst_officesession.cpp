@@ -66,8 +66,8 @@ void TestOfficeSession::initTestCase()
     // report the signal as a crash.
     std::signal(SIGPIPE, SIG_IGN);
     // The plugin the session loads, to reach its test hook.
-    for (const QString &candidate :
-         writerPluginSearchPaths(QCoreApplication::applicationDirPath())) {
+    for (const QString &candidate : pluginSearchPaths(QStringLiteral("word.application"),
+                                                      QCoreApplication::applicationDirPath())) {
         if (QFile::exists(candidate)) {
             m_plugin.setFileName(candidate);
             break;

@@ -1,10 +1,11 @@
 // The main window on its own Xvfb: xclip, another X program, reads what the
 // clipboard copy left there; the stacking style is changed on a real server.
 
-#include "app/TalvexApplication.h"
 #include "app/Unit1.h"
-#include "platform/Desktop.h"
+#include "platform/widgets/Desktop.h"
+#include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #include "support/Xclip.h"
 #include "support/XvfbServer.h"
 
@@ -17,6 +18,8 @@
 
 #include <cstdint>
 #include <cstdio>
+
+using namespace talvex;
 
 namespace {
 
@@ -78,9 +81,8 @@ private:
 
 void TestForm1X11::init()
 {
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form = shownForm1();
+    QVERIFY(m_form);
 }
 
 void TestForm1X11::cleanup()
@@ -194,10 +196,7 @@ int main(int argc, char *argv[])
     XvfbServer xvfb;
     if (!xvfb.startForThisProcess(TALVEX_XVFB_LOG))
         return 1;
-    TalvexApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Talvex"));
-    TestForm1X11 test;
-    return QTest::qExec(&test, argc, argv);
+    return talvex::runTest<TestForm1X11>(argc, argv);
 }
 
 #include "tst_form1x11.moc"

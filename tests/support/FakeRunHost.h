@@ -11,7 +11,7 @@
 class FakeRunHost : public talvex::RunHost
 {
 public:
-    qint32 &stopState() override { return stop; }
+    talvex::Stop &stopState() override { return stop; }
     qint32 &nameCount() override { return count; }
     void showCount(const QString &text) override { captions.append(text); }
     void yield() override
@@ -21,7 +21,7 @@ public:
             onYield(yields);
     }
 
-    qint32 stop = 0;
+    talvex::Stop stop = talvex::Stop::None;
     qint32 count = 0;
     QStringList captions;
     int yields = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MessageDialogs.h"
+#include "platform/widgets/MessageDialogs.h"
 
 #include <QList>
 

@@ -1,4 +1,8 @@
-#include "automation/ScriptedWord.h"
+#include "support/ScriptedWord.h"
+
+#include "automation/WordConstants.h"
+
+#include <optional>
 
 namespace talvex::automation {
 
@@ -8,7 +12,7 @@ struct ScriptedWord::Application
     bool hasDocument = false;
     bool visible = false;
     int splitSpecial = 0;
-    int viewType = 3;
+    int viewType = word::wdPrintView;
     int fontSize = 12;
 };
 
@@ -22,12 +26,12 @@ struct ScriptedWord::Shared
     QString creationFailure;
     QList<std::shared_ptr<Application>> applications;
     int splitSpecial = 0;
-    int viewType = 3;
+    int viewType = word::wdPrintView;
 };
 
 namespace {
 
-using Application = ScriptedWord::Application;
+using AppState = ScriptedWord::Application;
 using Shared = ScriptedWord::Shared;
 
 enum class Role { Application, Documents, Window, Pane, View, Selection, Font };
@@ -51,10 +55,24 @@ Value firstValue(const Arguments &arguments)
     return arguments.first().value;
 }
 
+// One member access on a scripted object, under the shared lock.
+struct Access
+{
+    InvokeKind kind;
+    const QString &member;
+    const Arguments &arguments;
+    QString path; // from the application object, the member included
+    std::unique_lock<std::mutex> &lock;
+
+    bool is(const char *name) const { return isMember(member, QLatin1String(name)); }
+    bool isPut() const { return kind == InvokeKind::Put; }
+    bool reads(const char *name) const { return is(name) && !isPut(); }
+};
+
 class ScriptedObject : public Object, public std::enable_shared_from_this<ScriptedObject>
 {
 public:
-    ScriptedObject(std::shared_ptr<Shared> shared, std::shared_ptr<Application> application,
+    ScriptedObject(std::shared_ptr<Shared> shared, std::shared_ptr<AppState> application,
                    BackendHost &host, Role role, QString path)
         : m_shared(std::move(shared)), m_application(std::move(application)), m_host(host),
           m_role(role), m_path(std::move(path))
@@ -66,122 +84,168 @@ public:
         const QString path = m_path.isEmpty() ? member : m_path + QLatin1Char('.') + member;
         record(kind, path, arguments);
         std::unique_lock lock(m_shared->mutex);
-        Application &app = *m_application;
-        if (app.quit)
+        if (m_application->quit)
             throw Error(QStringLiteral("Der RPC-Server ist nicht verfügbar"));
-
-        const auto is = [&member](const char *name) {
-            return isMember(member, QLatin1String(name));
-        };
-        const auto child = [&](Role role, const QString &childPath) {
-            return Value(ObjectRef(std::make_shared<ScriptedObject>(m_shared, m_application, m_host,
-                                                                    role, childPath)));
-        };
-        const auto needDocument = [&app] {
-            if (!app.hasDocument)
-                throw Error(QStringLiteral("Dieser Befehl ist nicht verfügbar, weil kein "
-                                           "Dokument geöffnet ist"));
-        };
-        const bool put = kind == InvokeKind::Put;
-
+        const Access access{kind, member, arguments, path, lock};
+        std::optional<Value> result;
         switch (m_role) {
         case Role::Application:
-            if (is("Documents") && !put)
-                return child(Role::Documents, path);
-            if (is("ActiveWindow") && !put) {
-                needDocument();
-                return child(Role::Window, path);
-            }
-            if (is("Selection") && !put) {
-                needDocument();
-                return child(Role::Selection, path);
-            }
-            if (is("Visible")) {
-                if (!put)
-                    return app.visible;
-                app.visible = firstValue(arguments).toBool();
-                return {};
-            }
+            result = application(access);
             break;
         case Role::Documents:
-            if (is("Add") && !put) {
-                app.hasDocument = true;
-                return {};
-            }
+            result = documents(access);
             break;
         case Role::Window:
-            needDocument();
-            if (is("View") && !put)
-                return child(Role::View, path);
-            if (is("ActivePane") && !put)
-                return child(Role::Pane, path);
-            if (is("Panes") && !put) {
-                const int index = firstValue(arguments).toInt();
-                const int panes = app.splitSpecial == 0 ? 1 : 2;
-                if (index < 1 || index > panes)
-                    throw Error(QStringLiteral("Das angeforderte Element ist nicht vorhanden"));
-                return child(Role::Pane,
-                             path + QLatin1Char('(') + argumentText(arguments) + QLatin1Char(')'));
-            }
+            result = window(access);
             break;
         case Role::Pane:
-            needDocument();
-            if (is("View") && !put)
-                return child(Role::View, path);
-            if (is("Close") && !put) {
-                app.splitSpecial = 0;
-                return {};
-            }
+            result = pane(access);
             break;
         case Role::View:
-            needDocument();
-            if (is("SplitSpecial") && !put)
-                return app.splitSpecial;
-            if (is("Type")) {
-                if (!put)
-                    return app.viewType;
-                app.viewType = firstValue(arguments).toInt();
-                return {};
-            }
-            if (is("SeekView") && put) {
-                firstValue(arguments).toInt();
-                return {};
-            }
+            result = view(access);
             break;
         case Role::Selection:
-            needDocument();
-            if (is("Font") && !put)
-                return child(Role::Font, path);
-            if (is("TypeText") && !put) {
-                for (const Argument &argument : arguments)
-                    argument.value.toString();
-                return {};
-            }
-            if (is("paste") && !put) {
-                lock.unlock();
-                // The clipboard is read as the real backend reads it, on
-                // this thread through the host.
-                const QString text = m_host.clipboardText();
-                std::lock_guard relock(m_shared->mutex);
-                m_shared->pasted << text;
-                return {};
-            }
-            if ((is("MoveDown") || is("EndKey") || is("TypeParagraph")) && !put)
-                return {};
+            result = selection(access);
             break;
         case Role::Font:
-            if (is("Size")) {
-                if (!put)
-                    return app.fontSize;
-                app.fontSize = firstValue(arguments).toInt();
-                return {};
-            }
+            result = font(access);
             break;
         }
-        throw Error(QStringLiteral("Unbekannter Name: ") + member);
+        if (!result)
+            throw Error(QStringLiteral("Unbekannter Name: ") + member);
+        return *result;
     }
 
 private:
+    Value child(Role role, const QString &path) const
+    {
+        return Value(ObjectRef(
+            std::make_shared<ScriptedObject>(m_shared, m_application, m_host, role, path)));
+    }
+
+    void needDocument() const
+    {
+        if (!m_application->hasDocument)
+            throw Error(QStringLiteral("Dieser Befehl ist nicht verfügbar, weil kein "
+                                       "Dokument geöffnet ist"));
+    }
+
+    std::optional<Value> application(const Access &access)
+    {
+        AppState &app = *m_application;
+        if (access.reads("Documents"))
+            return child(Role::Documents, access.path);
+        if (access.reads("ActiveWindow")) {
+            needDocument();
+            return child(Role::Window, access.path);
+        }
+        if (access.reads("Selection")) {
+            needDocument();
+            return child(Role::Selection, access.path);
+        }
+        if (access.is("Visible")) {
+            if (!access.isPut())
+                return Value(app.visible);
+            app.visible = firstValue(access.arguments).toBool();
+            return Value();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Value> documents(const Access &access)
+    {
+        if (access.reads("Add")) {
+            m_application->hasDocument = true;
+            return Value();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Value> window(const Access &access)
+    {
+        needDocument();
+        if (access.reads("View"))
+            return child(Role::View, access.path);
+        if (access.reads("ActivePane"))
+            return child(Role::Pane, access.path);
+        if (access.reads("Panes")) {
+            const int index = firstValue(access.arguments).toInt();
+            const int panes = m_application->splitSpecial == word::wdPaneNone ? 1 : 2;
+            if (index < 1 || index > panes)
+                throw Error(QStringLiteral("Das angeforderte Element ist nicht vorhanden"));
+            return child(Role::Pane, access.path + QLatin1Char('(') +
+                                         argumentText(access.arguments) + QLatin1Char(')'));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Value> pane(const Access &access)
+    {
+        needDocument();
+        if (access.reads("View"))
+            return child(Role::View, access.path);
+        if (access.reads("Close")) {
+            m_application->splitSpecial = word::wdPaneNone;
+            return Value();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Value> view(const Access &access)
+    {
+        needDocument();
+        AppState &app = *m_application;
+        if (access.reads("SplitSpecial"))
+            return Value(app.splitSpecial);
+        if (access.is("Type")) {
+            if (!access.isPut())
+                return Value(app.viewType);
+            app.viewType = firstValue(access.arguments).toInt();
+            return Value();
+        }
+        if (access.is("SeekView") && access.isPut()) {
+            firstValue(access.arguments).toInt();
+            return Value();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Value> selection(const Access &access)
+    {
+        needDocument();
+        if (access.reads("Font"))
+            return child(Role::Font, access.path);
+        if (access.reads("TypeText")) {
+            for (const Argument &argument : access.arguments)
+                argument.value.toString();
+            return Value();
+        }
+        if (access.reads("paste")) {
+            access.lock.unlock();
+            // The clipboard is read as the real backend reads it, on this
+            // thread through the host.
+            const QString text = m_host.clipboardText();
+            access.lock.lock();
+            m_shared->pasted << text;
+            return Value();
+        }
+        if (access.reads("MoveDown") || access.reads("EndKey") || access.reads("TypeParagraph"))
+            return Value();
+        return std::nullopt;
+    }
+
+    std::optional<Value> font(const Access &access)
+    {
+        AppState &app = *m_application;
+        if (access.is("Size")) {
+            if (!access.isPut())
+                return Value(app.fontSize);
+            app.fontSize = firstValue(access.arguments).toInt();
+            return Value();
+        }
+        return std::nullopt;
+    }
+
     void record(InvokeKind kind, const QString &path, const Arguments &arguments)
     {
         QString entry;
@@ -209,7 +273,7 @@ private:
     }
 
     std::shared_ptr<Shared> m_shared;
-    std::shared_ptr<Application> m_application;
+    std::shared_ptr<AppState> m_application;
     BackendHost &m_host;
     Role m_role;
     QString m_path;
@@ -268,13 +332,6 @@ void ScriptedWord::quit()
     std::lock_guard lock(m_shared->mutex);
     for (const auto &application : m_shared->applications)
         application->quit = true;
-}
-
-void ScriptedWord::closeDocument()
-{
-    std::lock_guard lock(m_shared->mutex);
-    if (!m_shared->applications.isEmpty())
-        m_shared->applications.last()->hasDocument = false;
 }
 
 bool ScriptedWord::visible() const

@@ -1,6 +1,6 @@
-#include "platform/FailureReport.h"
+#include "platform/widgets/FailureReport.h"
 
-#include "platform/MessageDialogs.h"
+#include "platform/widgets/MessageDialogs.h"
 
 namespace talvex {
 

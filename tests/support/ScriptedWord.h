@@ -33,8 +33,6 @@ public:
     void failCreation(const QString &text);
     // The user quits the application: every access to what was created so far fails.
     void quit();
-    // The user closes the document and leaves the application running.
-    void closeDocument();
 
     // State of the application created last; the user may change its visibility.
     bool visible() const;

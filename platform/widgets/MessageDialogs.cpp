@@ -1,4 +1,4 @@
-#include "platform/MessageDialogs.h"
+#include "platform/widgets/MessageDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

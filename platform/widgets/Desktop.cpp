@@ -1,4 +1,4 @@
-#include "platform/Desktop.h"
+#include "platform/widgets/Desktop.h"
 
 #include <QApplication>
 #include <QPainterPath>
@@ -32,6 +32,12 @@ void setPauseForTesting(std::function<void(int)> pauseFunction)
 void alertSound()
 {
     QApplication::beep();
+}
+
+void setDefaultScreenCursor()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 void setRoundedOutline(QWidget *widget, int width, int height)
