@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -183,9 +184,10 @@ void TestForm1Output::fontAcceptedThenCancelled()
     const QColor red(200, 0, 0);
     QFont startFont;
     QFont chosen;
+    bool choiceVisible = false;
     whenFontDialogShows([&](talvex::FontDialog *dialog) {
         startFont = dialog->fontChoice()->currentFont();
-        QVERIFY(dialog->fontChoice()->isVisible());
+        choiceVisible = dialog->fontChoice()->isVisible();
         QFont font(QStringLiteral("DejaVu Sans"), 14);
         font.setUnderline(true);
         font.setStrikeOut(true);
@@ -196,6 +198,7 @@ void TestForm1Output::fontAcceptedThenCancelled()
         dialog->accept();
     });
     f.Button7->click();
+    QVERIFY(choiceVisible);
     // The dialog starts from the text window's font.
     QCOMPARE(startFont.underline(), false);
     QCOMPARE(QFontInfo(startFont).pixelSize(), QFontInfo(f.font()).pixelSize());
@@ -246,10 +249,18 @@ void TestForm1Output::fontDialogKeys()
     QFont chosen;
     bool leftOpen = false;
     whenFontDialogShows([&](talvex::FontDialog *dialog) {
+        // Whatever happens here, the dialog must not stay open: the test waits in it.
+        const auto closeIfOpen = qScopeGuard([&] {
+            leftOpen = dialog->isVisible();
+            if (leftOpen)
+                dialog->reject();
+        });
         dialog->fontChoice()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 14));
         chosen = dialog->fontChoice()->currentFont();
         // Pressed where the user chooses: in the font choice's own lists or
-        // in its one field that takes typing, the size.
+        // in its one field that takes typing, the size. The dialog's focus
+        // arrives with its activation, which a busy machine delays.
+        QVERIFY(QTest::qWaitFor([&] { return dialog->fontChoice()->focusWidget() != nullptr; }));
         QWidget *target = dialog->fontChoice()->focusWidget();
         if (inSizeField) {
             for (QLineEdit *field : dialog->fontChoice()->findChildren<QLineEdit *>()) {
@@ -260,9 +271,6 @@ void TestForm1Output::fontDialogKeys()
         }
         QVERIFY(target);
         QTest::keyClick(target, Qt::Key(key));
-        leftOpen = dialog->isVisible();
-        if (leftOpen)
-            dialog->reject();
     });
     f.Button7->click();
     QVERIFY(!leftOpen);
