@@ -1,5 +1,6 @@
 // The tree walk without a window: the walk with its count update and yield
-// per visited entry, against `find DIR -type f` on the same tree in the same run.
+// per visited entry, against `find DIR -type f` on the same tree in the same
+// run; then the walk's cost per name on trees of 10 000 to 1 000 000 names.
 
 #include "BenchTree.h"
 #include "listing/FolderTree.h"
@@ -40,6 +41,37 @@ public:
     QString headingLabel() const override { return QStringLiteral("Ordnername=   "); }
 };
 
+struct Walks
+{
+    double findMs;
+    double walkMs;
+    qint64 lines;
+    qint64 yields;
+    qint32 count;
+};
+
+// `rounds` walks of the tree, each after a `find` on it; the medians.
+Walks timeWalks(const QByteArray &root, int rounds)
+{
+    std::vector<double> findMs, walkMs;
+    Walks walks{};
+    for (int i = 0; i < rounds; ++i) {
+        findMs.push_back(bench::timeFind(root));
+        HeadlessHost host;
+        QStringList treeLines;
+        QElapsedTimer clock;
+        clock.start();
+        talvex::listFolderTree(host, PerLine(), treeLines, root, QStringLiteral("*"), true);
+        walkMs.push_back(clock.nsecsElapsed() / 1e6);
+        walks.lines = treeLines.size();
+        walks.yields = host.yields;
+        walks.count = host.nameCount();
+    }
+    walks.findMs = bench::median(findMs);
+    walks.walkMs = bench::median(walkMs);
+    return walks;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -58,26 +90,32 @@ int main(int argc, char **argv)
     }
     bench::timeFind(root); // the same warm cache for both
 
-    std::vector<double> findMs, walkMs;
-    qint64 lines = 0, yields = 0;
-    qint32 count = 0;
-    for (int i = 0; i < rounds; ++i) {
-        findMs.push_back(bench::timeFind(root));
-        HeadlessHost host;
-        QStringList treeLines;
-        QElapsedTimer clock;
-        clock.start();
-        talvex::listFolderTree(host, PerLine(), treeLines, root, QStringLiteral("*"), true);
-        walkMs.push_back(clock.nsecsElapsed() / 1e6);
-        lines = treeLines.size();
-        yields = host.yields;
-        count = host.nameCount();
-    }
-    const double find = bench::median(findMs), walk = bench::median(walkMs);
-    std::printf("names counted %d, lines %lld, yields %lld\n", count, lines, yields);
-    std::printf("find -type f      median %8.1f ms (of %d)\n", find, rounds);
-    std::printf("P1 ListFolderTree median %8.1f ms = %.2f x find (goal: at most 2 x)\n", walk,
-                walk / find);
+    const Walks walks = timeWalks(root, rounds);
+    std::printf("names counted %d, lines %lld, yields %lld\n", walks.count, walks.lines,
+                walks.yields);
+    std::printf("find -type f      median %8.1f ms (of %d)\n", walks.findMs, rounds);
+    std::printf("P1 ListFolderTree median %8.1f ms = %.2f x find (at most 1.2 x, goal 1.0 x)\n",
+                walks.walkMs, walks.walkMs / walks.findMs);
     std::printf("peak memory %.0f MB\n", bench::peakMegabytes());
+    std::fflush(stdout);
+    dir.remove();
+
+    // Fifty files a folder at every size, so only the number of names grows.
+    for (const bench::TreeShape &scaled :
+         {bench::TreeShape{4, 50, 50}, bench::TreeShape{20, 100, 50},
+          bench::TreeShape{200, 100, 50}}) {
+        QTemporaryDir scaledDir;
+        const QByteArray scaledRoot = QFile::encodeName(scaledDir.path());
+        if (!scaledDir.isValid() || !bench::makeTree(scaledRoot, scaled)) {
+            std::printf("could not make the tree\n");
+            return 1;
+        }
+        bench::timeFind(scaledRoot);
+        const qint64 names = bench::names(scaled);
+        const Walks w = timeWalks(scaledRoot, names >= 1000000 ? 3 : rounds);
+        std::printf("P1 scaling %8lld names: walk %8.1f ms = %.3f us a name, %.2f x find\n", names,
+                    w.walkMs, w.walkMs * 1000 / names, w.walkMs / w.findMs);
+        std::fflush(stdout);
+    }
     return 0;
 }
