@@ -7,10 +7,12 @@
 
 namespace talvex {
 
-// Besides the control characters, the text window starts a new line at the
-// line and paragraph separators and at U+FDD0 and U+FDD1, which its document
-// keeps as frame marks. Found by feeding every code point to the text window:
-// no other one breaks a line there.
+// The text window itself starts a new line only at a line feed or carriage
+// return (fed every code point, it breaks at no other; tst_textwindow keeps
+// that in view). Where the text goes on, lines break at more: the word
+// processor and other clipboard receivers at the line and paragraph
+// separators, Qt's text documents also at U+FDD0 and U+FDD1, which they keep
+// as frame marks. A name stays one line in all of them.
 static bool isControl(QChar c)
 {
     const char16_t u = c.unicode();

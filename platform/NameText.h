@@ -18,7 +18,8 @@ QString decodedName(QByteArrayView rawName);
 QByteArray nativeName(const QString &text);
 
 // One name must stay one line: every control character, and every other
-// character at which the text window starts a new line, becomes "?".
+// character at which the text window or a receiver of its text starts a new
+// line, becomes "?".
 QString withoutControlCharacters(QString text);
 
 // The part of a path after its last "/": the whole path when it holds none,

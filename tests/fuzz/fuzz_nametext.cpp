@@ -25,7 +25,8 @@ using talvex::fuzz::escaped;
 constexpr size_t maxInputBytes = 4096;
 constexpr int maxParts = 16;
 
-// Exactly the code units at which the text window starts a new line.
+// Exactly the code units at which the text window or a receiver of its text
+// (the word processor, Qt's text documents) starts a new line.
 bool breaksLine(char16_t u)
 {
     return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || u == 0xfdd0 ||
