@@ -2,11 +2,10 @@
 // through the text window's own Ctrl+C, each timed until another X client
 // (xclip) has read all of it. Runs on its own Xvfb.
 
-#include "app/MemoLines.h"
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
-#include "output/Clipboard.h"
 #include "output/SelectionCheck.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Xclip.h"
 #include "support/XvfbServer.h"
 
@@ -15,7 +14,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QWindow>
@@ -76,8 +74,8 @@ int main(int argc, char *argv[])
     lines.reserve(kLines);
     for (int i = 0; i < kLines; ++i)
         lines.append(QStringLiteral("Titel %1.mp3").arg(i, 7, 10, QLatin1Char('0')));
-    talvex::addLines(form.Memo1, lines);
-    const qsizetype expectedBytes = lines.join(QLatin1Char('\n')).toUtf8().size();
+    form.Memo1->addLines(lines);
+    const qsizetype expectedBytes = talvex::textWindowLines(lines).size();
     lines.clear();
     form.Memo1->selectAll();
 
@@ -95,7 +93,7 @@ int main(int argc, char *argv[])
         if (!talvex::selectionCheckPasses(form.Memo1))
             return 1;
         checkMs.push_back(timer.nsecsElapsed() / 1e6);
-        talvex::copySelection(form.Memo1);
+        form.Memo1->copy();
         copyMs.push_back(timer.nsecsElapsed() / 1e6);
         const double total = readByXclip(output, expectedBytes, timer);
         if (total < 0)

@@ -11,11 +11,11 @@
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
 #include "platform/widgets/MessageDialogs.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/XvfbServer.h"
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -45,7 +45,7 @@ public:
 
 int memoLines(TForm1 &form)
 {
-    return form.Memo1->document()->blockCount();
+    return form.Memo1->lineCount();
 }
 
 // Notes a paint of the text window once it holds more than the wait notice.

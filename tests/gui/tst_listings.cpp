@@ -4,6 +4,7 @@
 #include "listing/FolderContents.h"
 #include "listing/FolderTree.h"
 #include "platform/CurrentFolder.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
@@ -11,10 +12,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void treeRun_data();
     void treeRun();
     void treeCancelChangesNothing();
+    void treeFindingNothingLeavesALineToCopy();
     void treeAsksAboutFullWindow_data();
     void treeAsksAboutFullWindow();
     void treeStops_data();
@@ -98,7 +100,14 @@ private Q_SLOTS:
     void countDisplayExactRepaintHeldBack();
 
 private:
-    QStringList memoLines() const { return m_form->Memo1->toPlainText().split('\n'); }
+    // Every line a run adds ends in a line break; a text without a final one
+    // reads as a line that no expected list holds.
+    QStringList memoLines() const
+    {
+        const QString text = m_form->Memo1->text();
+        return text.endsWith('\n') ? text.chopped(1).split('\n')
+                                   : QStringList{"(no final line break)", text};
+    }
 
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<FolderFixture> m_fx;
@@ -154,7 +163,7 @@ void TestListings::emptyFilterChangesNothing()
     f.Label4Click();
     NameCount = 7;
     f.Label3->setText("7");
-    f.Memo1->setPlainText("alt");
+    f.Memo1->setText("alt");
     f.ComboBox1->setCurrentText(QString());
 
     (tree ? f.Button12 : f.Button11)->click();
@@ -162,7 +171,7 @@ void TestListings::emptyFilterChangesNothing()
     QCOMPARE(m_dialogs->shown.size(), tree ? 2 : 1);
     QCOMPARE(m_dialogs->shown.last().kind, DialogKind::Error);
     QCOMPARE(m_dialogs->shown.last().text, talvex::noFilterText());
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("alt"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("alt"));
     QCOMPARE(StopState, Stop::ByUser);
     QCOMPARE(NameCount, 7);
     QCOMPARE(f.Label3->text(), QStringLiteral("7"));
@@ -185,7 +194,7 @@ void TestListings::contentsRun()
     QFETCH(bool, selectAfter);
     QFETCH(bool, perLine);
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText("alt");
+    f.Memo1->setText("alt");
     f.CheckBox1->setChecked(perLine);
     f.CheckBox2->setChecked(clearFirst);
     f.CheckBox3->setChecked(selectAfter);
@@ -199,8 +208,8 @@ void TestListings::contentsRun()
     f.Button11->click();
 
     // The folder list: the volume root, Daten, Musik, then Jazz and Pop.
-    // The line feed of a one-line contents line ends it in the window, and
-    // its carriage return with the next line's break makes one empty line.
+    // The line feed of a one-line contents line ends it in the window; its
+    // carriage return stays, before the next line's break.
     const auto folder = [perLine](const QString &name, const QStringList &found) {
         QStringList lines{"Ordnername=   " + name + " /"};
         if (perLine)
@@ -209,7 +218,7 @@ void TestListings::contentsRun()
         else
             lines << "    DER INHALT =  " + QString(found.isEmpty() ? "" : " , ") +
                          found.join(" , ")
-                  << QString();
+                  << QStringLiteral("\r");
         return lines << kSeparator;
     };
     QStringList expected = talvex::contentsHeaderLines() + folder("Daten", {}) +
@@ -224,7 +233,7 @@ void TestListings::contentsRun()
     QCOMPARE(stopLabelColour(f), kGreen);
     QCOMPARE(watchdogOn.mid(0, 4), QList<bool>(4, true));
     QVERIFY(!f.Timer1->isActive());
-    QCOMPARE(f.Memo1->textCursor().hasSelection(), selectAfter);
+    QCOMPARE(f.Memo1->hasSelectedText(), selectAfter);
 }
 
 void TestListings::contentsAtVolumeRoot()
@@ -271,7 +280,7 @@ void TestListings::contentsStopSkipsSelectAll()
     QCOMPARE(StopState, byWatchdog ? Stop::ByWatchdog : Stop::ByUser);
     QCOMPARE(stopLabelColour(f), byWatchdog ? kGreen : kRed);
     QVERIFY(!f.Timer1->isActive());
-    QVERIFY(!f.Memo1->textCursor().hasSelection());
+    QVERIFY(!f.Memo1->hasSelectedText());
 }
 
 void TestListings::contentsClearDuringRun()
@@ -305,13 +314,13 @@ void TestListings::treeRun()
     QFETCH(bool, clearFirst);
     QFETCH(bool, perLine);
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText("alt");
+    f.Memo1->setText("alt");
     f.CheckBox1->setChecked(perLine);
     f.CheckBox2->setChecked(clearFirst);
     QString windowDuringWalk;
     bool watchdogOn = false;
     AtYields watch([&](int) {
-        windowDuringWalk = f.Memo1->toPlainText();
+        windowDuringWalk = f.Memo1->text();
         watchdogOn = f.Timer1->isActive();
         return false;
     });
@@ -322,7 +331,7 @@ void TestListings::treeRun()
     QCOMPARE(m_dialogs->shown[0].kind, DialogKind::Warning);
     QCOMPARE(m_dialogs->shown[0].text, talvex::treeWarningText());
     QCOMPARE(m_dialogs->shown[0].buttons, talvex::DialogButtons::OkCancel);
-    QCOMPARE(windowDuringWalk, clearFirst ? talvex::treeWaitNotice().join('\n') : "alt");
+    QCOMPARE(windowDuringWalk, clearFirst ? talvex::treeWaitNotice().join('\n') + '\n' : "alt");
     QVERIFY(watchdogOn);
 
     const QByteArray musik = m_fx->path("Daten/Musik");
@@ -346,14 +355,14 @@ void TestListings::treeRun()
     QCOMPARE(stopLabelColour(f), kRed);
     QVERIFY(!f.Timer1->isActive());
     QVERIFY(f.TreeLines == nullptr);
-    QVERIFY(f.Memo1->textCursor().hasSelection());
-    QCOMPARE(f.Memo1->textCursor().selectedText().size(), f.Memo1->toPlainText().size());
+    QVERIFY(f.Memo1->hasSelectedText());
+    QCOMPARE(f.Memo1->selectedText(), f.Memo1->text());
 }
 
 void TestListings::treeCancelChangesNothing()
 {
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText("alt");
+    f.Memo1->setText("alt");
     f.Label4Click();
     NameCount = 5;
     LastCountText = "5";
@@ -362,12 +371,27 @@ void TestListings::treeCancelChangesNothing()
     f.Button12->click();
 
     QCOMPARE(m_dialogs->shown.size(), 1);
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("alt"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("alt"));
     QCOMPARE(NameCount, 5);
     QCOMPARE(StopState, Stop::ByUser);
     QCOMPARE(LastCountText, QStringLiteral("5"));
     QCOMPARE(stopLabelColour(f), kRed);
     QVERIFY(!f.Timer1->isActive());
+}
+
+void TestListings::treeFindingNothingLeavesALineToCopy()
+{
+    TForm1 &f = *m_form;
+    f.ComboBox1->setCurrentText(QStringLiteral("*.xyz"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+
+    f.Button12->click();
+    f.Button3->click();
+
+    // The closing empty line is a line break: selected, it passes the selection check.
+    QCOMPARE(m_dialogs->shown.size(), 1); // the warning only
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\n"));
+    QVERIFY(f.Memo1->text().isEmpty());
 }
 
 void TestListings::treeAsksAboutFullWindow_data()
@@ -389,7 +413,7 @@ void TestListings::treeAsksAboutFullWindow()
     QFETCH(bool, cleared);
     TForm1 &f = *m_form;
     f.CheckBox2->setChecked(false);
-    f.Memo1->setPlainText(QStringList(lines, QStringLiteral("x")).join('\n'));
+    f.Memo1->setText(QStringList(lines, QStringLiteral("x")).join('\n'));
     m_dialogs->answers = {DialogAnswer::Ok, answer};
 
     f.Button12->click();
@@ -401,7 +425,7 @@ void TestListings::treeAsksAboutFullWindow()
         QCOMPARE(m_dialogs->shown[1].text, *talvex::manyLinesQuestion(lines));
     }
     const int treeLines = 11; // three folders with four names, and the closing empty line
-    QCOMPARE(f.Memo1->document()->blockCount(), cleared ? treeLines : lines + treeLines);
+    QCOMPARE(f.Memo1->lineCount(), cleared ? treeLines : lines + treeLines);
 }
 
 void TestListings::treeStops_data()
@@ -444,7 +468,7 @@ void TestListings::treeStops()
     QCOMPARE(lines.filter("  ##").size(), headings);
     QCOMPARE(lines.last(), closing);
     QCOMPARE(stopLabelColour(f), kRed);
-    QVERIFY(f.Memo1->textCursor().hasSelection()); // a tree run selects after a stop too
+    QVERIFY(f.Memo1->hasSelectedText()); // a tree run selects after a stop too
 }
 
 void TestListings::treeNamesNotice_data()
