@@ -120,7 +120,11 @@ void TForm1::moveTreeLines(ListingRun &run)
     try {
         if (CheckBox2->isChecked())
             Memo1->clear();
-        Memo1->addLines(run.treeLines());
+        // Joined and given back before the window takes them: the list, the
+        // joined text and the window's copy are never held all at once.
+        const QByteArray joined = textWindowLines(run.treeLines());
+        run.releaseTreeLines();
+        Memo1->addJoinedLines(joined);
     } catch (...) {
         moveFailure = std::current_exception();
     }

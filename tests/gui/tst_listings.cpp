@@ -90,6 +90,7 @@ private Q_SLOTS:
     void treeRun();
     void treeCancelChangesNothing();
     void treeFindingNothingLeavesALineToCopy();
+    void treeLinesGoneBeforeTheWindowTakesThem();
     void treeAsksAboutFullWindow_data();
     void treeAsksAboutFullWindow();
     void treeStops_data();
@@ -392,6 +393,23 @@ void TestListings::treeFindingNothingLeavesALineToCopy()
     QCOMPARE(m_dialogs->shown.size(), 1); // the warning only
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\n"));
     QVERIFY(f.Memo1->text().isEmpty());
+}
+
+void TestListings::treeLinesGoneBeforeTheWindowTakesThem()
+{
+    TForm1 &f = *m_form;
+    QList<bool> linesHeldAtInsert;
+    connect(f.Memo1, &QsciScintillaBase::SCN_MODIFIED, this,
+            [&](int, int type, const char *, int, int, int, int, int, int, int) {
+                if (type & QsciScintillaBase::SC_MOD_INSERTTEXT)
+                    linesHeldAtInsert.append(f.TreeLines != nullptr);
+            });
+
+    f.Button12->click();
+
+    // The wait notice comes while the run holds its lines; the tree's lines,
+    // joined, and the closing lines once the list is given back.
+    QCOMPARE(linesHeldAtInsert, (QList<bool>{true, false, false}));
 }
 
 void TestListings::treeAsksAboutFullWindow_data()
