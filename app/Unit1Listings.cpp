@@ -68,6 +68,7 @@ void TForm1::Button11Click()
     run.switchWatchdogOn();
     ContentsFromForm window(*this);
     const bool stopped = runFolderContents(run, window);
+    run.endYields();
     run.switchWatchdogOff();
     if (!stopped && CheckBox3->isChecked())
         Button6->click();
@@ -93,6 +94,7 @@ void TForm1::Button12Click()
     }
     run.switchWatchdogOn();
     ListFolderTree(DirectoryListBox1->openFolder(), mask, true);
+    run.endYields();
     run.switchWatchdogOff();
     if (CheckBox3->isChecked())
         Button6->click();

@@ -1,8 +1,11 @@
 // The tree walk without a window: the walk with its count update and yield
-// per visited entry, against `find DIR -type f` on the same tree in the same
-// run; then the walk's cost per name on trees of 10 000 to 1 000 000 names.
+// per visited entry, the yields gated as the window's run gates them, against `find DIR -type f` on
+// the same tree in the same run; then the walk's cost per name on trees of 10 000 to 1 000 000
+// names.
 
 #include "BenchTree.h"
+#include "app/ListingRun.h"
+#include "app/YieldGate.h"
 #include "listing/FolderTree.h"
 
 #include <QCoreApplication>
@@ -13,7 +16,7 @@
 namespace {
 
 // A count display and a yield as cheap as a window could make them: the
-// caption is kept, the pending events are handled.
+// caption is kept, the pending events are handled when the gate lets them.
 class HeadlessHost : public talvex::RunHost
 {
 public:
@@ -22,13 +25,23 @@ public:
     void showCount(const QString &text) override { m_caption = text; }
     void yield() override
     {
-        QCoreApplication::processEvents();
         ++yields;
+        if (m_gate.passDue()) {
+            QCoreApplication::processEvents();
+            ++passes;
+        }
+    }
+    void endYields()
+    {
+        if (m_gate.owesPass())
+            QCoreApplication::processEvents();
     }
 
     qint64 yields = 0;
+    qint64 passes = 0;
 
 private:
+    talvex::YieldGate m_gate{talvex::ListingRun::kYieldInterval};
     talvex::Stop m_stopState = talvex::Stop::None;
     qint32 m_nameCount = 0;
     QString m_caption;
@@ -47,6 +60,7 @@ struct Walks
     double walkMs;
     qint64 lines;
     qint64 yields;
+    qint64 passes;
     qint32 count;
 };
 
@@ -62,9 +76,11 @@ Walks timeWalks(const QByteArray &root, int rounds)
         QElapsedTimer clock;
         clock.start();
         talvex::listFolderTree(host, PerLine(), treeLines, root, QStringLiteral("*"), true);
+        host.endYields();
         walkMs.push_back(clock.nsecsElapsed() / 1e6);
         walks.lines = treeLines.size();
         walks.yields = host.yields;
+        walks.passes = host.passes;
         walks.count = host.nameCount();
     }
     walks.findMs = bench::median(findMs);
@@ -91,8 +107,8 @@ int main(int argc, char **argv)
     bench::timeFind(root); // the same warm cache for both
 
     const Walks walks = timeWalks(root, rounds);
-    std::printf("names counted %d, lines %lld, yields %lld\n", walks.count, walks.lines,
-                walks.yields);
+    std::printf("names counted %d, lines %lld, yields %lld, passes over the events %lld\n",
+                walks.count, walks.lines, walks.yields, walks.passes);
     std::printf("find -type f      median %8.1f ms (of %d)\n", walks.findMs, rounds);
     std::printf("P1 ListFolderTree median %8.1f ms = %.2f x find (at most 1.2 x, goal 1.0 x)\n",
                 walks.walkMs, walks.walkMs / walks.findMs);

@@ -1,5 +1,6 @@
 #include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
+#include "app/ListingRun.h"
 #include "app/Unit1.h"
 #include "listing/FolderContents.h"
 #include "listing/FolderTree.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace talvex;
@@ -63,6 +65,13 @@ private:
     int m_count = 0;
 };
 
+// The clock the yield gate reads in the gate's own test.
+qint64 fakeNow = 0;
+qint64 fakeClock()
+{
+    return fakeNow;
+}
+
 QString treeHeading(const QByteArray &path)
 {
     return QStringLiteral("Ordnername=    ") + QFile::decodeName(path) + QStringLiteral("  ##");
@@ -99,6 +108,10 @@ private Q_SLOTS:
     void treeNamesNotice();
     void treeRunStartedInsideYield();
     void countDisplayExactRepaintHeldBack();
+    void yieldGate_data();
+    void yieldGate();
+    void heldBackYieldTakenAtTheEnd_data();
+    void heldBackYieldTakenAtTheEnd();
 
 private:
     // Every line a run adds ends in a line break; a text without a final one
@@ -119,6 +132,8 @@ private:
 // Musik holds Jazz (a file and a subfolder with one), Pop (two files) and a hidden folder.
 void TestListings::init()
 {
+    // The run protocol counts yields: each of them takes its pass here.
+    ListingRun::setYieldInterval(0);
     m_startFolder = talvex::currentFolder();
     m_fx = std::make_unique<FolderFixture>();
     m_fx->folder("Daten");
@@ -144,6 +159,7 @@ void TestListings::init()
 
 void TestListings::cleanup()
 {
+    ListingRun::setYieldInterval(ListingRun::kYieldInterval);
     m_form.reset();
     m_dialogs.reset();
     QVERIFY(talvex::setCurrentFolder(m_startFolder, nullptr));
@@ -585,6 +601,74 @@ void TestListings::countDisplayExactRepaintHeldBack()
     f.showCount("3000");
     QTRY_VERIFY(counter.paints > 0);
     QCOMPARE(f.Label3->size(), f.Label3->sizeHint());
+}
+
+void TestListings::yieldGate_data()
+{
+    // Clock readings in microseconds after the run's start, one per yield;
+    // which of them take their pass; whether the run's end owes one.
+    QTest::addColumn<QList<int>>("yieldsAt");
+    QTest::addColumn<QList<bool>>("passes");
+    QTest::addColumn<bool>("owedAtEnd");
+    QTest::newRow("one pass a millisecond")
+        << QList<int>{999, 1000, 1500, 1999, 2000} << QList<bool>{false, true, false, false, true}
+        << false;
+    QTest::newRow("a long entry passes at once") << QList<int>{5000} << QList<bool>{true} << false;
+    QTest::newRow("the last yield held back")
+        << QList<int>{1000, 1200} << QList<bool>{true, false} << true;
+    QTest::newRow("no yield at all") << QList<int>{} << QList<bool>{} << false;
+}
+
+void TestListings::yieldGate()
+{
+    QFETCH(QList<int>, yieldsAt);
+    QFETCH(QList<bool>, passes);
+    QFETCH(bool, owedAtEnd);
+    fakeNow = 0;
+    YieldGate gate(ListingRun::kYieldInterval, fakeClock);
+    QList<bool> passed;
+    for (int at : yieldsAt) {
+        fakeNow = qint64(at) * 1000;
+        passed.append(gate.passDue());
+    }
+    QCOMPARE(passed, passes);
+    QCOMPARE(gate.owesPass(), owedAtEnd);
+    QVERIFY(!gate.owesPass()); // owed once
+}
+
+void TestListings::heldBackYieldTakenAtTheEnd_data()
+{
+    QTest::addColumn<bool>("tree");
+    QTest::newRow("contents") << false;
+    QTest::newRow("tree") << true;
+}
+
+void TestListings::heldBackYieldTakenAtTheEnd()
+{
+    QFETCH(bool, tree);
+    TForm1 &f = *m_form;
+    // No yield of the walk is due: only its end takes a pass.
+    ListingRun::setYieldInterval(std::numeric_limits<qint64>::max());
+    bool watchdogOn = false;
+    QString caption;
+    QString window;
+    AtYields firstPass([&](int) {
+        watchdogOn = f.Timer1->isActive();
+        caption = f.Label3->text();
+        window = f.Memo1->text();
+        return false;
+    });
+
+    (tree ? f.Button12 : f.Button11)->click();
+
+    // Taken before the watchdog goes off, with the count exact and, in the
+    // tree run, the lines not yet in the window.
+    QVERIFY(watchdogOn);
+    QCOMPARE(caption, QStringLiteral("4"));
+    if (tree)
+        QCOMPARE(window, talvex::treeWaitNotice().join('\n') + '\n');
+    else
+        QVERIFY(window.contains(QStringLiteral("p2.mp3")));
 }
 
 TALVEX_TEST_MAIN(TestListings)
