@@ -9,6 +9,7 @@
 #include "listing/FolderTree.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -54,6 +55,21 @@ public:
     QString headingLabel() const override { return QStringLiteral("Ordnername=   "); }
 };
 
+// The walk's lines with the tree's own folder cut out of the headings: the
+// same tree gives the same figure in every run and from every build that
+// lists it alike.
+QByteArray linesDigest(const QStringList &lines, const QByteArray &root)
+{
+    const QString rootText = QString::fromUtf8(root);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (QString line : lines) {
+        line.replace(rootText, QString());
+        hash.addData(line.toUtf8());
+        hash.addData("\n");
+    }
+    return hash.result().toHex().left(16);
+}
+
 struct Walks
 {
     double findMs;
@@ -62,6 +78,7 @@ struct Walks
     qint64 yields;
     qint64 passes;
     qint32 count;
+    QByteArray digest;
 };
 
 // `rounds` walks of the tree, each after a `find` on it; the medians.
@@ -82,6 +99,8 @@ Walks timeWalks(const QByteArray &root, int rounds)
         walks.yields = host.yields;
         walks.passes = host.passes;
         walks.count = host.nameCount();
+        if (i == 0)
+            walks.digest = linesDigest(treeLines, root);
     }
     walks.findMs = bench::median(findMs);
     walks.walkMs = bench::median(walkMs);
@@ -107,8 +126,9 @@ int main(int argc, char **argv)
     bench::timeFind(root); // the same warm cache for both
 
     const Walks walks = timeWalks(root, rounds);
-    std::printf("names counted %d, lines %lld, yields %lld, passes over the events %lld\n",
-                walks.count, walks.lines, walks.yields, walks.passes);
+    std::printf("names counted %d, lines %lld (digest %s), yields %lld, passes over the events "
+                "%lld\n",
+                walks.count, walks.lines, walks.digest.constData(), walks.yields, walks.passes);
     std::printf("find -type f      median %8.1f ms (of %d)\n", walks.findMs, rounds);
     std::printf("P1 ListFolderTree median %8.1f ms = %.2f x find (at most 1.2 x, goal 1.0 x)\n",
                 walks.walkMs, walks.walkMs / walks.findMs);
@@ -129,8 +149,10 @@ int main(int argc, char **argv)
         bench::timeFind(scaledRoot);
         const qint64 names = bench::names(scaled);
         const Walks w = timeWalks(scaledRoot, names >= 1000000 ? 3 : rounds);
-        std::printf("P1 scaling %8lld names: walk %8.1f ms = %.3f us a name, %.2f x find\n", names,
-                    w.walkMs, w.walkMs * 1000 / names, w.walkMs / w.findMs);
+        std::printf("P1 scaling %8lld names: walk %8.1f ms = %.3f us a name, %.2f x find "
+                    "(lines' digest %s)\n",
+                    names, w.walkMs, w.walkMs * 1000 / names, w.walkMs / w.findMs,
+                    w.digest.constData());
         std::fflush(stdout);
     }
     return 0;
