@@ -123,6 +123,13 @@ void checkDisplayName(const QByteArray &raw)
     FUZZ_CHECK_DETAIL(shown.isEmpty() == raw.isEmpty(), detail());
     // An invalid sequence never turns into a separator that is not there.
     FUZZ_CHECK_DETAIL(raw.contains('/') || !shown.contains(QLatin1Char('/')), detail());
+    // Decoded and cleaned in one pass as in two: decoding first, then "?".
+    const QString decoded = talvex::decodedName(raw);
+    const QString twoSteps = talvex::withoutControlCharacters(decoded);
+    bool oneStepReplaced = false;
+    FUZZ_CHECK_DETAIL(talvex::displayName(raw, &oneStepReplaced) == twoSteps && shown == twoSteps,
+                      detail());
+    FUZZ_CHECK_DETAIL(oneStepReplaced == (twoSteps != decoded), detail());
 
     const auto codePoints = strictUtf8(raw);
     if (!codePoints)
