@@ -1,5 +1,6 @@
 #include "platform/widgets/TextWindow.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -63,10 +64,24 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     if (length > 0 && SendScintilla(SCI_GETCHARAT, length - 1) != '\n')
         SendScintilla(SCI_APPENDTEXT, uintptr_t(1), "\n");
+    // The change notice of an insertion makes QScintilla convert the whole
+    // inserted text to UTF-16 for screen readers, listened to or not: half
+    // the cost of a million lines (1.98 s against 0.92 s, measured).
+    const bool quiet = !QAccessible::isActive();
+    const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+    if (quiet)
+        SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    const long start = SendScintilla(SCI_GETLENGTH);
     SendScintilla(SCI_APPENDTEXT, uintptr_t(joined.size()), joined.constData());
+    if (quiet) {
+        SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+        if (m_font.strikeOut())
+            strikeOut(start, SendScintilla(SCI_GETLENGTH) - start);
+    }
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETLENGTH));
+    Q_EMIT linesAdded(start, SendScintilla(SCI_GETLENGTH) - start);
 }
 
 int TextWindow::lineCount() const

@@ -30,6 +30,13 @@ public:
     // The same for lines already joined by textWindowLines().
     void addJoinedLines(const QByteArray &joined);
 
+Q_SIGNALS:
+    // Lines went in at the end: where and how many bytes. Bulk additions
+    // send no Scintilla change notice (see addJoinedLines), so this is the
+    // one to watch.
+    void linesAdded(long position, long length);
+
+public:
     // The number of lines; an empty window has none, and the empty rest
     // after a final line break is no line of its own.
     int lineCount() const;

@@ -415,11 +415,8 @@ void TestListings::treeLinesGoneBeforeTheWindowTakesThem()
 {
     TForm1 &f = *m_form;
     QList<bool> linesHeldAtInsert;
-    connect(f.Memo1, &QsciScintillaBase::SCN_MODIFIED, this,
-            [&](int, int type, const char *, int, int, int, int, int, int, int) {
-                if (type & QsciScintillaBase::SC_MOD_INSERTTEXT)
-                    linesHeldAtInsert.append(f.TreeLines != nullptr);
-            });
+    connect(f.Memo1, &TextWindow::linesAdded, this,
+            [&] { linesHeldAtInsert.append(f.TreeLines != nullptr); });
 
     f.Button12->click();
 

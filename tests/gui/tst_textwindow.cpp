@@ -97,6 +97,8 @@ void TestTextWindow::addLines()
                     insertedAt.append(position);
                 deleted = deleted || (type & Sci::SC_MOD_DELETETEXT);
             });
+    connect(&memo, &TextWindow::linesAdded, this,
+            [&](long position) { insertedAt.append(int(position)); });
 
     memo.addLines(lines);
 
