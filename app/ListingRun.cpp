@@ -27,6 +27,8 @@ ListingRun::ListingRun(TForm1 &form, Kind kind)
     : m_form(form), m_interruptedRun(form.m_run), m_yieldGate(yieldInterval)
 {
     m_form.m_run = this;
+    m_form.ActionSave->setEnabled(false);
+    m_form.ActionPrint->setEnabled(false);
     if (kind == Kind::FolderTree) {
         // A run started during another one's yield gives that run its lines back at its end.
         m_interruptedLines = m_form.TreeLines;
@@ -47,6 +49,11 @@ ListingRun::~ListingRun()
         switchWatchdogOff();
     releaseTreeLines();
     m_form.m_run = m_interruptedRun;
+    // Saved or printed, the text of a run under way would be cut short.
+    if (!m_interruptedRun) {
+        m_form.ActionSave->setEnabled(true);
+        m_form.ActionPrint->setEnabled(true);
+    }
 }
 
 void ListingRun::switchWatchdogOn()

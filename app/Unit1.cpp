@@ -35,6 +35,7 @@ TForm1::TForm1(QWidget *parent)
 {
     createControls();
     createDialogs();
+    createTextActions();
     m_countDisplay = new CountDisplay(Label3, this);
     connectHandlers();
     DriveComboBox1->bindTo(DirectoryListBox1);

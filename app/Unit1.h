@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QFileDialog;
@@ -78,6 +79,10 @@ public:
 
     QFileDialog *OpenDialog1;
     FontDialog *FontDialog1;
+    // The text window's context-menu entries for saving and printing, with
+    // their shortcuts; off while a listing runs.
+    QAction *ActionSave;
+    QAction *ActionPrint;
 
     void FormCreate();
     void Button1Click();
@@ -109,6 +114,8 @@ public:
     void Button5Click();
     void Button7Click();
     void CheckBox1Click();
+    void ActionSaveExecute();
+    void ActionPrintExecute();
 
     // Sets the count display's caption: exact at once, painted at most every
     // few milliseconds.
@@ -129,6 +136,7 @@ protected:
 
 private:
     void createDialogs();
+    void createTextActions();
     void watchDropsAndMouse();
     void watchSessionEnd();
     void stackingStep();

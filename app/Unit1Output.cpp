@@ -4,8 +4,12 @@
 #include "output/FontDialog.h"
 #include "output/FormatNotice.h"
 #include "output/SelectionCheck.h"
+#include "output/TextPrint.h"
+#include "output/TextSave.h"
+#include "platform/widgets/FailureReport.h"
 #include "platform/widgets/TextWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QPushButton>
@@ -21,6 +25,21 @@ void TForm1::createDialogs()
 
     FontDialog1 = new FontDialog(this);
     FontDialog1->setFontAndColour(Memo1->textFont(), Memo1->textColour());
+}
+
+void TForm1::createTextActions()
+{
+    ActionSave = new QAction(QStringLiteral("Als Textdatei speichern …"), this);
+    ActionSave->setShortcut(QKeySequence::Save);
+    ActionPrint = new QAction(QStringLiteral("Drucken …"), this);
+    ActionPrint->setShortcut(QKeySequence::Print);
+    for (QAction *action : {ActionSave, ActionPrint}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    connect(ActionSave, &QAction::triggered, this, handler(this, &TForm1::ActionSaveExecute));
+    connect(ActionPrint, &QAction::triggered, this, handler(this, &TForm1::ActionPrintExecute));
+    Memo1->addContextActions({ActionSave, ActionPrint});
 }
 
 void TForm1::Button3Click()
@@ -41,6 +60,16 @@ void TForm1::Button7Click()
 void TForm1::CheckBox1Click()
 {
     showFormatNotice();
+}
+
+void TForm1::ActionSaveExecute()
+{
+    saveTextWindow(Memo1);
+}
+
+void TForm1::ActionPrintExecute()
+{
+    printTextWindow(Memo1);
 }
 
 } // namespace talvex

@@ -70,24 +70,33 @@ inline qint64 names(const TreeShape &shape)
     return qint64(shape.topFolders) * shape.foldersEach * shape.filesPerFolder;
 }
 
-// `find DIR -type f`, its output thrown away; milliseconds, or -1.
-inline double timeFind(const QByteArray &root)
+// A program run to its end, its output thrown away; milliseconds, or -1
+// when it could not be run or did not end with 0.
+inline double timeProgram(const std::vector<QByteArray> &arguments)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char *argv[] = {const_cast<char *>("find"), const_cast<char *>(root.constData()),
-                    const_cast<char *>("-type"), const_cast<char *>("f"), nullptr};
+    std::vector<char *> argv;
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
     QElapsedTimer clock;
     clock.start();
     pid_t pid = 0;
     int status = 0;
-    const bool ok = posix_spawnp(&pid, "find", &actions, nullptr, argv, environ) == 0 &&
+    const bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
                     ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
                     WEXITSTATUS(status) == 0;
     const double ms = clock.nsecsElapsed() / 1e6;
     posix_spawn_file_actions_destroy(&actions);
     return ok ? ms : -1;
+}
+
+// `find DIR -type f`, its output thrown away; milliseconds, or -1.
+inline double timeFind(const QByteArray &root)
+{
+    return timeProgram({"find", root, "-type", "f"});
 }
 
 inline double median(std::vector<double> values)

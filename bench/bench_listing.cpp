@@ -1,7 +1,7 @@
 // The tree walk without a window: the walk with its count update and yield
 // per visited entry, the yields gated as the window's run gates them, against `find DIR -type f` on
-// the same tree in the same run; then the walk's cost per name on trees of 10 000 to 1 000 000
-// names.
+// the same tree in the same run; talvex-list, the same walk on the command line, against `find`
+// on that tree; then the walk's cost per name on trees of 10 000 to 1 000 000 names.
 
 #include "BenchTree.h"
 #include "app/ListingRun.h"
@@ -133,6 +133,20 @@ int main(int argc, char **argv)
     std::printf("P1 ListFolderTree median %8.1f ms = %.2f x find (at most 1.2 x, goal 1.0 x)\n",
                 walks.walkMs, walks.walkMs / walks.findMs);
     std::printf("peak memory %.0f MB\n", bench::peakMegabytes());
+    std::fflush(stdout);
+
+    // The command-line program on the same tree, its output to /dev/null as find's is.
+    std::vector<double> findMs, listMs;
+    for (int i = 0; i < rounds; ++i) {
+        findMs.push_back(bench::timeFind(root));
+        listMs.push_back(bench::timeProgram({TALVEX_LIST, "tree", root}));
+    }
+    const double findMedian = bench::median(findMs);
+    const double listMedian = bench::median(listMs);
+    std::printf("find -type f      median %8.1f ms (of %d)\n", findMedian, rounds);
+    std::printf("P4 talvex-list tree median %8.1f ms = %.2f x find (goal at most 1.2 x)%s\n",
+                listMedian, listMedian / findMedian,
+                listMedian < 0 || listMedian > 1.2 * findMedian ? "  MISSED" : "");
     std::fflush(stdout);
     dir.remove();
 

@@ -1,9 +1,12 @@
 #include "platform/widgets/TextWindow.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QStringEncoder>
 
@@ -127,6 +130,30 @@ void TextWindow::copy()
     // One copy of the bytes, instead of Scintilla's byte by byte and two more.
     QGuiApplication::clipboard()->setMimeData(
         toMimeData(QByteArray(bytes(start, end), end - start), false));
+}
+
+void TextWindow::addContextActions(const QList<QAction *> &actions)
+{
+    m_contextActions += actions;
+}
+
+QMenu *TextWindow::createContextMenu()
+{
+    QMenu *menu = createStandardContextMenu();
+    if (menu && !m_contextActions.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(m_contextActions);
+    }
+    return menu;
+}
+
+void TextWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TextWindow::keyPressEvent(QKeyEvent *event)

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QStringList>
 
+class QAction;
+class QMenu;
 class QMimeData;
 
 namespace talvex {
@@ -58,7 +60,14 @@ public:
     // a selection the clipboard keeps what it holds. Ctrl+C does the same.
     void copy() override;
 
+    // Entries that the window around it adds below the editor's own in the
+    // context menu; they stay the caller's.
+    void addContextActions(const QList<QAction *> &actions);
+    // The context menu as a right click shows it; the caller owns it.
+    QMenu *createContextMenu();
+
 protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Plain text only, for the clipboard and for drags out of the window.
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
@@ -74,6 +83,7 @@ private:
     QFont m_font;
     QColor m_colour;
     QColor m_paper;
+    QList<QAction *> m_contextActions;
 };
 
 // Lines as the text window takes them in one step: UTF-8, each line ending in "\n".

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void installedProgramStarts();
     void installedProgramFindsItsPlugin();
     void onlyThePluginNeedsTheOffice();
+    void installedListNeedsNoDisplay();
 
 private:
     QString installed(const QString &relative) const { return m_prefix.filePath(relative); }
@@ -89,6 +90,8 @@ void TestInstall::everyFileInPlace_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("program") << TALVEX_BINDIR "/talvex";
+    QTest::newRow("command-line program") << TALVEX_BINDIR "/talvex-list";
+    QTest::newRow("its manual page") << TALVEX_MANDIR "/man1/talvex-list.1";
 #ifdef TALVEX_WITH_WRITER
     QTest::newRow("word-processor plugin") << TALVEX_LIBDIR "/talvex/talvex-writer.so";
 #endif
@@ -109,7 +112,7 @@ void TestInstall::everyFileInPlace()
     const QFileInfo file(installed(path));
     QVERIFY2(file.isFile(), qPrintable(path));
     QVERIFY2(file.size() > 0, qPrintable(path));
-    if (path.endsWith(QLatin1String("/talvex")))
+    if (path.endsWith(QLatin1String("/talvex")) || path.endsWith(QLatin1String("/talvex-list")))
         QVERIFY(file.isExecutable());
     if (path.endsWith(QLatin1String(".html")))
         QCOMPARE(contents(file.filePath()),
@@ -226,6 +229,25 @@ void TestInstall::onlyThePluginNeedsTheOffice()
                             installed(QStringLiteral(TALVEX_LIBDIR "/talvex/talvex-writer.so"))});
     QVERIFY2(plugin.output.contains(QLatin1String("libuno_cppu")), qPrintable(plugin.output));
 #endif
+}
+
+// talvex-list is for scripts and terminals: no display, no widget libraries.
+void TestInstall::installedListNeedsNoDisplay()
+{
+    const QString list = installed(QStringLiteral(TALVEX_BINDIR "/talvex-list"));
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    program.setProcessEnvironment(environment);
+    program.start(list, {QStringLiteral("names"), m_prefix.path()});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.readAllStandardOutput().split('\n').contains(QByteArray(TALVEX_BINDIR)));
+
+    const Run libraries = run(QStringLiteral("readelf"), {QStringLiteral("-d"), list});
+    QVERIFY2(libraries.output.contains(QLatin1String("libQt6Core")), qPrintable(libraries.output));
+    QVERIFY2(!libraries.output.contains(QLatin1String("libQt6Gui")), qPrintable(libraries.output));
 }
 
 QTEST_MAIN(TestInstall)

@@ -1,0 +1,60 @@
+#include "cli/LineWriter.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace talvex {
+
+namespace {
+const size_t kBufferSize = 1 << 16;
+}
+
+LineWriter::LineWriter(int fd, char lineEnd) : m_fd(fd), m_lineEnd(lineEnd), m_buffer(kBufferSize)
+{
+}
+
+LineWriter::~LineWriter()
+{
+    flush();
+}
+
+void LineWriter::line(QStringView text)
+{
+    const size_t needed = size_t(m_encoder.requiredSpace(text.size())) + 1;
+    if (m_used + needed > m_buffer.size()) {
+        flush();
+        if (needed > m_buffer.size())
+            m_buffer.resize(needed);
+    }
+    char *end = m_encoder.appendToBuffer(m_buffer.data() + m_used, text);
+    *end++ = m_lineEnd;
+    m_used = size_t(end - m_buffer.data());
+}
+
+void LineWriter::lines(const QStringList &texts)
+{
+    for (const QString &text : texts)
+        line(text);
+}
+
+void LineWriter::flush()
+{
+    writeOut(m_buffer.data(), m_used);
+    m_used = 0;
+}
+
+void LineWriter::writeOut(const char *data, size_t size)
+{
+    while (size > 0 && m_error == 0) {
+        const ssize_t written = ::write(m_fd, data, size);
+        if (written < 0) {
+            if (errno != EINTR)
+                m_error = errno;
+            continue;
+        }
+        data += written;
+        size -= size_t(written);
+    }
+}
+
+} // namespace talvex

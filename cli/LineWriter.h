@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringConverter>
+#include <QStringList>
+
+#include <vector>
+
+namespace talvex {
+
+// Lines to a file descriptor through a buffer of its own, in UTF-8, each
+// ended by a line feed or, for scripts, by NUL. A line is encoded straight
+// into the buffer, so a million lines cost no allocation each.
+class LineWriter
+{
+public:
+    LineWriter(int fd, char lineEnd);
+    ~LineWriter();
+    LineWriter(const LineWriter &) = delete;
+    LineWriter &operator=(const LineWriter &) = delete;
+
+    void line(QStringView text);
+    void lines(const QStringList &texts);
+    // Writes what the buffer holds; the lines written so far are whole.
+    void flush();
+
+    // The first write that failed, as errno gave it; 0 while none did.
+    // Nothing more is written after a failure.
+    int error() const { return m_error; }
+
+private:
+    void writeOut(const char *data, size_t size);
+
+    int m_fd;
+    char m_lineEnd;
+    std::vector<char> m_buffer;
+    size_t m_used = 0;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    int m_error = 0;
+};
+
+} // namespace talvex

@@ -1,0 +1,106 @@
+#include "cli/ListHost.h"
+
+#include <csignal>
+#include <unistd.h>
+
+namespace talvex {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+// Reading the clock at every visited entry would cost the walk more than
+// the progress line is worth.
+const unsigned kClockEvery = 256;
+const qint64 kProgressAfterMs = 1000;
+const qint64 kProgressEveryMs = 100;
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0)
+            return; // a progress line that cannot be shown is no failure
+        data += written;
+        left -= written;
+    }
+}
+
+} // namespace
+
+void installInterruptStop()
+{
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Writes to a slow reader go on after the handler; the second Ctrl+C
+    // meets the default action.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool interruptAsked()
+{
+    return interrupted != 0;
+}
+
+void setInterruptAsked(bool asked)
+{
+    interrupted = asked ? 1 : 0;
+}
+
+ListHost::ListHost(LineWriter &out, int progressFd) : m_out(out), m_progressFd(progressFd)
+{
+    m_clock.start();
+}
+
+ListHost::~ListHost()
+{
+    endProgress();
+}
+
+Stop &ListHost::stopState()
+{
+    // Output that cannot be written any more ends the run as well: the
+    // rest of the walk would go nowhere.
+    if (m_stopState == Stop::None && (interruptAsked() || m_out.error() != 0))
+        m_stopState = Stop::ByUser;
+    return m_stopState;
+}
+
+void ListHost::showCount(const QString &text)
+{
+    if (m_progressFd < 0 || ++m_countCalls % kClockEvery != 0)
+        return;
+    const qint64 now = m_clock.elapsed();
+    if (now < kProgressAfterMs || (m_progressShown && now - m_lastShown < kProgressEveryMs))
+        return;
+    m_lastShown = now;
+    m_progressShown = true;
+    writeAll(m_progressFd, "\r" + text.toUtf8() + " Namen ");
+}
+
+void ListHost::yield()
+{
+    if (m_pending && !m_pending->isEmpty()) {
+        m_out.lines(*m_pending);
+        m_pending->clear();
+    }
+}
+
+void ListHost::endProgress()
+{
+    if (!m_progressShown)
+        return;
+    m_progressShown = false;
+    writeAll(m_progressFd, "\r\x1b[K");
+}
+
+} // namespace talvex

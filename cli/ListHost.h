@@ -1,0 +1,54 @@
+#pragma once
+
+#include "cli/LineWriter.h"
+#include "listing/RunControl.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+namespace talvex {
+
+// Ctrl+C asks the running listing to stop, as the stop label does: the
+// signal handler only sets a flag, which the run's next stop test reads. A
+// second Ctrl+C ends the program at once.
+void installInterruptStop();
+bool interruptAsked();
+// For tests: as if Ctrl+C had been pressed, or not.
+void setInterruptAsked(bool asked);
+
+// The run host of the command line: no event loop to give a turn to, so a
+// yield hands the lines gathered so far to the output, and the count goes to
+// a progress line on a terminal.
+class ListHost : public RunHost
+{
+public:
+    // `progressFd` is where the progress count goes once the run has taken
+    // a second, or -1 for none.
+    ListHost(LineWriter &out, int progressFd);
+    ~ListHost() override;
+    ListHost(const ListHost &) = delete;
+    ListHost &operator=(const ListHost &) = delete;
+
+    // Lines that the run appends to and that a yield moves to the output.
+    void drainAtYields(QStringList *lines) { m_pending = lines; }
+    // Clears the progress line, if one was shown.
+    void endProgress();
+
+    Stop &stopState() override;
+    qint32 &nameCount() override { return m_nameCount; }
+    void showCount(const QString &text) override;
+    void yield() override;
+
+private:
+    LineWriter &m_out;
+    int m_progressFd;
+    Stop m_stopState = Stop::None;
+    qint32 m_nameCount = 0;
+    QStringList *m_pending = nullptr;
+    QElapsedTimer m_clock;
+    qint64 m_lastShown = 0;
+    unsigned m_countCalls = 0;
+    bool m_progressShown = false;
+};
+
+} // namespace talvex

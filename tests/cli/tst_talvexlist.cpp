@@ -1,0 +1,244 @@
+// talvex-list on its own: how it reads its arguments, what it ends with, and
+// how Ctrl+C stops a tree run.
+#include "cli/ListCommand.h"
+#include "support/Fixture.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <poll.h>
+
+using namespace talvex;
+
+Q_DECLARE_METATYPE(talvex::ParsedArguments::Action)
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result runList(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(TALVEX_LIST), arguments);
+    Result result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+QList<QByteArray> bytes(const QStringList &texts)
+{
+    QList<QByteArray> list;
+    for (const QString &text : texts)
+        list.append(text.toUtf8());
+    return list;
+}
+
+} // namespace
+
+class TestTalvexList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void arguments_data();
+    void arguments();
+    void exitCodes_data();
+    void exitCodes();
+    void nulEndsEveryLine();
+    void interruptStopsTreeRun();
+};
+
+void TestTalvexList::arguments_data()
+{
+    using Action = ParsedArguments::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("listing");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("perLine");
+    QTest::addColumn<bool>("nulEnds");
+    QTest::addColumn<QString>("errorPart");
+    const int names = int(Listing::Names);
+    const int contents = int(Listing::Contents);
+    const int tree = int(Listing::Tree);
+    const QString label = QStringLiteral("Ordnername=   ");
+
+    QTest::newRow("names, the window's defaults")
+        << QStringList{"names"} << Action::List << names << ""
+        << "*" << label << true << false << "";
+    QTest::newRow("tree with everything, options before and after the folder")
+        << QStringList{"tree",       "--filter",    "*.mp3", "/tmp/a b",
+                       "--one-line", "--label=Ö: ", "--null"}
+        << Action::List << tree << "/tmp/a b"
+        << "*.mp3"
+        << "Ö: " << false << true << "";
+    QTest::newRow("a folder that looks like an option, after --")
+        << QStringList{"contents", "--", "--filter"} << Action::List << contents << "--filter"
+        << "*" << label << true << false << "";
+    QTest::newRow("a label of blanks only stays")
+        << QStringList{"contents", "--label", "  "} << Action::List << contents << ""
+        << "*"
+        << "  " << true << false << "";
+    QTest::newRow("help wins over a bad command")
+        << QStringList{"nix", "--help"} << Action::Help << names << ""
+        << "*" << label << true << false << "";
+    QTest::newRow("version") << QStringList{"--version"} << Action::Version << names << ""
+                             << "*" << label << true << false << "";
+
+    QTest::newRow("no command") << QStringList{} << Action::Usage << names << ""
+                                << "*" << label << true << false << "Kein Befehl";
+    QTest::newRow("unknown command") << QStringList{"baum"} << Action::Usage << names << ""
+                                     << "*" << label << true << false << "„baum“";
+    QTest::newRow("unknown option") << QStringList{"tree", "--tief"} << Action::Usage << tree << ""
+                                    << "*" << label << true << false << "„--tief“";
+    QTest::newRow("option without its value")
+        << QStringList{"tree", "--filter"} << Action::Usage << tree << ""
+        << "*" << label << true << false << "„--filter“ braucht einen Wert";
+    QTest::newRow("empty filter") << QStringList{"contents", "--filter="} << Action::Usage
+                                  << contents << ""
+                                  << "" << label << true << false << "Filter ist leer";
+    QTest::newRow("two folders") << QStringList{"tree", "a", "b"} << Action::Usage << tree << "a"
+                                 << "*" << label << true << false << "„b“";
+    QTest::newRow("names takes no listing options")
+        << QStringList{"names", "--one-line"} << Action::Usage << names << ""
+        << "*" << label << false << false << "„--one-line“";
+}
+
+void TestTalvexList::arguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(ParsedArguments::Action, action);
+    QFETCH(QString, errorPart);
+
+    const ParsedArguments parsed = parseListArguments(bytes(arguments));
+
+    QCOMPARE(parsed.action, action);
+    if (action == ParsedArguments::Action::Usage) {
+        QVERIFY2(parsed.error.contains(errorPart), qPrintable(parsed.error));
+        return;
+    }
+    if (action != ParsedArguments::Action::List)
+        return;
+    QTEST(int(parsed.options.listing), "listing");
+    QTEST(QString::fromUtf8(parsed.options.folder), "folder");
+    QTEST(parsed.options.filter, "filter");
+    QTEST(parsed.options.label, "label");
+    QTEST(parsed.options.perLine, "perLine");
+    QTEST(parsed.options.nulEnds, "nulEnds");
+}
+
+void TestTalvexList::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("missing folder") << QStringList{"tree", "/nicht/da/Ordner"} << 1
+                                    << "„/nicht/da/Ordner“ kann nicht geöffnet werden";
+    QTest::newRow("a file is no folder")
+        << QStringList{"names", TALVEX_LIST} << 1 << "kann nicht geöffnet werden";
+    QTest::newRow("bad option") << QStringList{"contents", "--tief"} << 2 << "--help";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "";
+}
+
+void TestTalvexList::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, errorPart);
+
+    const Result result = runList(arguments);
+
+    QTEST(result.exitCode, "exitCode");
+    if (errorPart.isEmpty()) {
+        QVERIFY(result.err.isEmpty());
+        QVERIFY(result.out.startsWith("Aufruf: talvex-list names"));
+    } else {
+        QVERIFY(result.out.isEmpty());
+        QVERIFY2(QString::fromUtf8(result.err).contains(errorPart), result.err.constData());
+    }
+}
+
+void TestTalvexList::nulEndsEveryLine()
+{
+    FolderFixture fx;
+    fx.folder("Ä");
+    fx.file("Ä/x.txt");
+
+    const Result result = runList({"tree", "--null", QString::fromUtf8(fx.root())});
+
+    QCOMPARE(result.exitCode, 0);
+    const QByteArray expected =
+        QByteArray("\0Ordnername=    ", 16) + fx.root() + "/Ä  ##" + QByteArray("\0x.txt\0\0", 8);
+    QCOMPARE(result.out, expected);
+}
+
+// A tree whose lines are far more than the pipe and the program's buffer
+// hold: the program cannot end before the test reads, so the stop always
+// reaches a run under way.
+void TestTalvexList::interruptStopsTreeRun()
+{
+    FolderFixture fx;
+    const QByteArray longName(80, 'n');
+    for (int f = 0; f < 200; ++f) {
+        const QByteArray folder = "Ordner" + QByteArray::number(f);
+        fx.folder(folder);
+        for (int n = 0; n < 50; ++n)
+            fx.file(folder + '/' + longName + QByteArray::number(n));
+    }
+    const Result full = runList({"tree", QString::fromUtf8(fx.root())});
+    QCOMPARE(full.exitCode, 0);
+    QVERIFY(full.out.size() > 8 * 65536);
+
+    int pipeFds[2];
+    QCOMPARE(::pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    const QByteArray root = fx.root();
+    const char *argv[] = {TALVEX_LIST, "tree", root.constData(), nullptr};
+    pid_t pid = -1;
+    const int spawned =
+        ::posix_spawn(&pid, TALVEX_LIST, &actions, nullptr, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    QCOMPARE(spawned, 0);
+
+    // Output means the walk has begun, with Ctrl+C's handler in place.
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    QCOMPARE(::poll(&ready, 1, 60000), 1);
+    QCOMPARE(::kill(pid, SIGINT), 0);
+    QByteArray out;
+    char chunk[65536];
+    ssize_t got;
+    while ((got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0)
+        out.append(chunk, got);
+    ::close(pipeFds[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 130);
+    const QByteArray closing = "\n---  Benutzer hat Vorgang abgebrochen  ---\n";
+    QVERIFY(out.endsWith(closing));
+    // Before the closing lines: whole lines, as the full run wrote them.
+    const QByteArray before = out.chopped(closing.size());
+    QVERIFY(before.size() < full.out.size() - 1);
+    QVERIFY(before.isEmpty() || before.endsWith('\n'));
+    QVERIFY(full.out.startsWith(before));
+}
+
+QTEST_GUILESS_MAIN(TestTalvexList)
+#include "tst_talvexlist.moc"

@@ -1,0 +1,225 @@
+// Saving and printing the text window's text: the bytes a file gets, a save
+// that fails, a printout on PDF pages, and the entries in the window.
+#include "app/ListingRun.h"
+#include "app/Unit1.h"
+#include "output/TextPrint.h"
+#include "output/TextSave.h"
+#include "output/WordExport.h"
+#include "platform/widgets/TextWindow.h"
+#include "support/AsOrdinaryUser.h"
+#include "support/Fixture.h"
+#include "support/Form1Fixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
+
+#include <Qsci/qscicommandset.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+
+using namespace talvex;
+
+Q_DECLARE_METATYPE(talvex::LineEnds)
+
+namespace {
+
+QByteArray readFile(const QByteArray &path)
+{
+    QFile file(QFile::decodeName(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not readable)");
+}
+
+void writeFile(const QByteArray &path, const QByteArray &bytes)
+{
+    QFile file(QFile::decodeName(path));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A name with umlauts, a one-line contents line with its LF CR, a separator.
+const QStringList kLines{"Grüße aus Köln.mp3", "    DER INHALT =   , a.mp3 , #Live\n\r", "-----"};
+
+} // namespace
+
+class TestTextSavePrint : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void save_data();
+    void save();
+    void saveIntoVanishedFolderTellsAndKeepsNothing();
+    void saveIntoReadOnlyFolderKeepsOldFile();
+    void printToPdf();
+    void entriesInContextMenuOffDuringRun();
+};
+
+void TestTextSavePrint::save_data()
+{
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<LineEnds>("ends");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray name = "Grüße aus Köln.mp3";
+    const QByteArray contents = "    DER INHALT =   , a.mp3 , #Live";
+    QTest::newRow("whole text, Linux")
+        << false << LineEnds::Linux << name + "\n" + contents + "\n\r\n-----\n";
+    QTest::newRow("whole text, Windows")
+        << false << LineEnds::Windows << name + "\r\n" + contents + "\n\r\r\n-----\r\n";
+    QTest::newRow("selection, Linux") << true << LineEnds::Linux << contents + "\n\r\n-----\n";
+    QTest::newRow("selection, Windows")
+        << true << LineEnds::Windows << contents + "\n\r\r\n-----\r\n";
+}
+
+void TestTextSavePrint::save()
+{
+    QFETCH(bool, selection);
+    QFETCH(LineEnds, ends);
+    FolderFixture fx;
+    const QByteArray path = fx.path("Liste für Köln.txt");
+    writeFile(path, "eine alte, längere Datei\n");
+    TextWindow memo;
+    memo.addLines(kLines);
+    if (selection) {
+        const long start = long(memo.text().toUtf8().indexOf("    DER"));
+        memo.SendScintilla(QsciScintillaBase::SCI_SETSEL, start, memo.length());
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+    ScriptedDialogs dialogs;
+
+    saveTextWindow(&memo, [&path, ends](QWidget *) {
+        return SaveChoice{QFile::decodeName(path), ends};
+    });
+
+    QVERIFY(dialogs.shown.isEmpty());
+    QTEST(readFile(path), "expected");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+}
+
+void TestTextSavePrint::saveIntoVanishedFolderTellsAndKeepsNothing()
+{
+    FolderFixture fx;
+    fx.folder("weg");
+    const QString file = QFile::decodeName(fx.path("weg/liste.txt"));
+    QVERIFY(QDir(QFile::decodeName(fx.path("weg"))).removeRecursively());
+    TextWindow memo;
+    memo.addLines(kLines);
+    ScriptedDialogs dialogs;
+
+    saveTextWindow(&memo, [&file](QWidget *) { return SaveChoice{file, LineEnds::Linux}; });
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].kind, DialogKind::Error);
+    QVERIFY2(dialogs.shown[0].text.contains(file), qPrintable(dialogs.shown[0].text));
+    QVERIFY(dialogs.shown[0].text.contains(QStringLiteral("nicht gespeichert")));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestTextSavePrint::saveIntoReadOnlyFolderKeepsOldFile()
+{
+    FolderFixture fx;
+    QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
+    fx.folder("fest");
+    const QByteArray path = fx.path("fest/liste.txt");
+    writeFile(path, "alt\n");
+    // The file itself may be written: only the folder keeps the new one out.
+    QVERIFY(::chmod(path.constData(), 0666) == 0);
+    QVERIFY(::chmod(fx.path("fest").constData(), 0555) == 0);
+
+    const bool keptOld = asOrdinaryUser([&path] {
+        const std::optional<QString> failure =
+            writeTextFile(QFile::decodeName(path), QByteArray("neu\n"));
+        return failure && failure->contains(QFile::decodeName(path)) && readFile(path) == "alt\n";
+    });
+
+    QVERIFY(keptOld);
+    QCOMPARE(readFile(path), QByteArray("alt\n"));
+    QVERIFY(::chmod(fx.path("fest").constData(), 0755) == 0);
+}
+
+// Three pages: the header on each, "Seite n von 3" at each foot, and every
+// line, in order, on its page.
+void TestTextSavePrint::printToPdf()
+{
+    FolderFixture fx;
+    const QString pdf = QFile::decodeName(fx.path("liste.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(13);
+    const int perPage = printLinesPerPage(printer, font);
+    QVERIFY(perPage > 10);
+    QStringList lines;
+    for (int i = 1; i <= 2 * perPage + 5; ++i)
+        lines.append(QStringLiteral("Zeile %1 Grüße").arg(i));
+    const QDate date(2026, 3, 7);
+
+    QCOMPARE(printText(printer, lines.join('\n') + '\n', font, Qt::darkBlue, date), 3);
+
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(toText.waitForFinished(60000));
+    QCOMPARE(toText.exitCode(), 0);
+    QStringList pages = QString::fromUtf8(toText.readAllStandardOutput()).split('\f');
+    if (pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    QCOMPARE(pages.size(), 3);
+    const QString header = (wordHeaderDateText(date) + QStringLiteral("   Talvex")).simplified();
+    for (int p = 0; p < 3; ++p) {
+        QStringList pageLines = pages[p].split('\n');
+        for (QString &line : pageLines)
+            line = line.simplified();
+        pageLines.removeAll(QString());
+        QCOMPARE(pageLines.first(), header);
+        QCOMPARE(pageLines.last(), QStringLiteral("Seite %1 von 3").arg(p + 1));
+        const QStringList expected = lines.mid(p * perPage, perPage);
+        QCOMPARE(pageLines.mid(1, pageLines.size() - 2), expected);
+    }
+}
+
+void TestTextSavePrint::entriesInContextMenuOffDuringRun()
+{
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form = shownForm1();
+    QVERIFY(form);
+    form->Memo1->setText(QStringLiteral("Text"));
+    std::unique_ptr<QMenu> menu(form->Memo1->createContextMenu());
+    const QList<QAction *> actions = menu->actions();
+    QVERIFY(actions.size() >= 2);
+    QCOMPARE(actions[actions.size() - 2]->text(), QStringLiteral("Als Textdatei speichern …"));
+    QCOMPARE(actions[actions.size() - 2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    QCOMPARE(actions.last()->text(), QStringLiteral("Drucken …"));
+    QCOMPARE(actions.last()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    // A key the editor has a command for never reaches the window's shortcuts.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::Key_P})
+        QVERIFY(!form->Memo1->standardCommands()->boundTo(key.toCombined()));
+
+    bool offDuringRun = true;
+    int yields = 0;
+    ListingRun::setYieldInterval(0);
+    // The contents run yields once per folder-list entry: each queued check
+    // is handled in one of its passes.
+    std::function<void()> check = [&] {
+        offDuringRun =
+            offDuringRun && !form->ActionSave->isEnabled() && !form->ActionPrint->isEnabled();
+        ++yields;
+    };
+    QMetaObject::invokeMethod(form.get(), check, Qt::QueuedConnection);
+    form->Button11->click();
+    ListingRun::setYieldInterval(ListingRun::kYieldInterval);
+
+    QCOMPARE(yields, 1);
+    QVERIFY(offDuringRun);
+    QVERIFY(form->ActionSave->isEnabled());
+    QVERIFY(form->ActionPrint->isEnabled());
+}
+
+TALVEX_TEST_MAIN(TestTextSavePrint)
+#include "tst_textsaveprint.moc"
