@@ -1,6 +1,7 @@
 #include "app/TalvexApplication.h"
 
 #include "platform/widgets/FailureReport.h"
+#include "platform/widgets/WindowStyle.h"
 
 #include <QFont>
 #include <QLibraryInfo>
@@ -28,11 +29,14 @@ void TalvexApplication::setUp()
     // Ties the windows to the installed desktop entry and its icon.
     setDesktopFileName(QStringLiteral("org.talvex.Talvex"));
     installGermanToolkitTexts();
-    // Fusion honours the control colours on every desktop theme.
-    setStyle(QStringLiteral("Fusion"));
-    // The window's captions were fitted to a narrow sans serif; fontconfig's
-    // default stand-in is much wider and would cut them off.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    setStyle(new WindowStyle);
+    // The window's captions were fitted to a narrow sans serif. Measured with
+    // this style, only Liberation Sans Narrow fits every caption into its
+    // control ("Fenster löschen", "Autom. Markieren" and "DEL>" overrun with
+    // Liberation Sans); fontconfig's default stand-in is wider still.
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")});
 }
 
 bool TalvexApplication::installGermanToolkitTexts()

@@ -99,6 +99,8 @@ public:
     void Timer1Timer();
 
     void FormResize();
+    // Shows the window centred on its screen at the size the size rule gives it.
+    void showCentred();
     void CheckBox4Click();
     void FormHide();
     void FormCloseQuery(bool &CanClose);
@@ -133,6 +135,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void createDialogs();
@@ -145,6 +148,8 @@ private:
     void setOuterHeight(int height);
     void setOuterWidth(int width);
     void dragOver(const QPoint &position, Qt::KeyboardModifiers modifiers);
+    // Escape during a walking run does what a click on the stop label does.
+    bool stopKey(QEvent *event);
     void createControls();
     void createPanelControls();
     void connectHandlers();

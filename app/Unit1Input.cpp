@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -25,15 +26,34 @@ void TForm1::watchDropsAndMouse()
     Memo1->viewport()->setMouseTracking(true);
     Memo1->viewport()->installEventFilter(this);
     // Controls that take drops of their own (the combo boxes' edit lines) would
-    // swallow files dropped on them; the window takes those.
+    // swallow files dropped on them; the window takes those. Escape stops a
+    // run from any control that can hold the focus (the text window would
+    // take the key for itself).
     for (QWidget *child : findChildren<QWidget *>()) {
-        if (child->acceptDrops())
+        if (child->acceptDrops() || child->focusPolicy() != Qt::NoFocus)
             child->installEventFilter(this);
     }
 }
 
+bool TForm1::stopKey(QEvent *event)
+{
+    if (!m_run || event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
+        return false;
+    runHandler([this] { Label4Click(); });
+    return true;
+}
+
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    if (!stopKey(event))
+        QWidget::keyPressEvent(event);
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (stopKey(event))
+        return true;
     if (watched == Memo1->viewport() && event->type() == QEvent::MouseMove) {
         const auto *move = static_cast<QMouseEvent *>(event);
         const QPoint inMemo = Memo1->viewport()->mapTo(Memo1, move->position().toPoint());

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSessionManager>
 
 namespace talvex {
@@ -99,6 +100,15 @@ void TForm1::FormResize()
         setOuterWidth(543);
     Memo1->resize(frameGeometry().width() - 244, Memo1->height());
     setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
+}
+
+void TForm1::showCentred()
+{
+    // Placed after the size rule has run as the window was shown: centred
+    // for its design height it would sit too high once the rule shrinks it.
+    show();
+    const QRect area = screen()->availableGeometry();
+    move(area.center() - QRect(QPoint(), frameGeometry().size()).center());
 }
 
 void TForm1::CheckBox4Click()

@@ -1,13 +1,27 @@
+#include "app/CommandLine.h"
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
 #include "automation/Session.h"
 #include "info/Unit2.h"
 
-#include <QScreen>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     using namespace talvex;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Help, version and mistakes are answered before anything needs a display.
+    const StartChoice start = readCommandLine(arguments);
+    if (!start.openWindow)
+        return start.exitCode;
+    takeX11OnWaylandSession(start);
+    if (const QString missing = missingDisplay(start); !missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());
+        return 1;
+    }
+
     TalvexApplication application(argc, argv);
     application.setUp();
 
@@ -18,9 +32,7 @@ int main(int argc, char *argv[])
     TAboutBox aboutBox(&mainWindow);
     AboutBox = &aboutBox;
 
-    const QRect screen = mainWindow.screen()->availableGeometry();
-    mainWindow.move(screen.center() - mainWindow.rect().center());
-    mainWindow.show();
+    mainWindow.showCentred();
     const int exitCode = application.exec();
 
     LastCountText.clear();

@@ -76,7 +76,8 @@ void TAboutBox::ProgramIconMouseMove()
 
 void TAboutBox::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Escape) {
         OKButton->click();
         return;
     }

@@ -14,17 +14,16 @@ namespace talvex {
 
 namespace {
 
+// Window text is black on the silver panel, in a dark desktop theme too.
 QLabel *label(QWidget *parent, const QString &text, QRect geometry, const QFont &font,
-              const QColor &colour = QColor())
+              const QColor &colour = clBlack)
 {
     auto *l = new QLabel(text, parent);
     l->setGeometry(geometry);
     l->setFont(font);
-    if (colour.isValid()) {
-        QPalette palette = l->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        l->setPalette(palette);
-    }
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    l->setPalette(palette);
     return l;
 }
 
@@ -95,6 +94,7 @@ void TAboutBox::createControls()
     OKButton->setGeometry(296, 140, 54, 25);
     OKButton->setFont(pixelFont(16, true));
     OKButton->setDefault(true);
+    OKButton->setAccessibleName(QStringLiteral("Informationsfenster schließen"));
     OKButton->setFocus();
 }
 

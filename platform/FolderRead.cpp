@@ -35,9 +35,17 @@ bool glob(const QList<uint> &mask, const QList<uint> &text)
     return m == mask.size();
 }
 
-// Qt's case-insensitive order, the common case in line: while both names
-// are ASCII, folding is lower-casing. The first difference where either is
-// not goes to Qt's comparison of the whole names.
+// The order of the folder search: each name upper-cased, one UTF-16 unit at
+// a time, then compared by units, so "_", "[" and "^" come after "Z". ASCII,
+// the common case, is upper-cased in line.
+char16_t upperUnit(char16_t c)
+{
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z' ? char16_t(c - ('a' - 'A')) : c;
+    const char32_t upper = QChar::toUpper(char32_t(c));
+    return upper > 0xffff ? c : char16_t(upper);
+}
+
 int compareNames(const QString &a, const QString &b)
 {
     const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
@@ -48,12 +56,10 @@ int compareNames(const QString &a, const QString &b)
         const char16_t cb = pb[i];
         if (ca == cb)
             continue;
-        if (ca >= 0x80 || cb >= 0x80)
-            return QString::compare(a, b, Qt::CaseInsensitive);
-        const int la = ca >= 'A' && ca <= 'Z' ? ca + ('a' - 'A') : ca;
-        const int lb = cb >= 'A' && cb <= 'Z' ? cb + ('a' - 'A') : cb;
-        if (la != lb)
-            return la - lb;
+        const int ua = upperUnit(ca);
+        const int ub = upperUnit(cb);
+        if (ua != ub)
+            return ua - ub;
     }
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }

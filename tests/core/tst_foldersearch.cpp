@@ -97,6 +97,7 @@ private Q_SLOTS:
     void awkwardNamesShownAsBefore_data();
     void awkwardNamesShownAsBefore();
     void awkwardNamesInTheOrderAsBefore();
+    void signsAfterLetters();
 };
 
 void TestFolderSearch::attributeMasks_data()
@@ -273,16 +274,34 @@ void TestFolderSearch::awkwardNamesInTheOrderAsBefore()
     FolderFixture fx;
     for (const QByteArray &raw : awkwardNames)
         fx.file(raw);
-    // By the shown name without regard to case, then by the bytes.
+    // By the shown name upper-cased unit by unit and compared by units, then by the bytes.
+    const auto upperUnits = [](const QString &name) {
+        QString upper = name;
+        for (QChar &unit : upper)
+            unit = unit.toUpper();
+        return upper;
+    };
     QList<QByteArray> sorted = awkwardNames;
-    std::sort(sorted.begin(), sorted.end(), [](const QByteArray &a, const QByteArray &b) {
-        const int byName = QString::compare(shownBefore(a), shownBefore(b), Qt::CaseInsensitive);
+    std::sort(sorted.begin(), sorted.end(), [&](const QByteArray &a, const QByteArray &b) {
+        const int byName = QString::compare(upperUnits(shownBefore(a)), upperUnits(shownBefore(b)),
+                                            Qt::CaseSensitive);
         return byName != 0 ? byName < 0 : a < b;
     });
     QStringList expected{".", ".."};
     for (const QByteArray &raw : sorted)
         expected.append(shownBefore(raw));
     QCOMPARE(found(fx.path("*"), MaskEverything), expected);
+}
+
+// Upper-cased, "_" and "[" lie between "Z" and the umlauts.
+void TestFolderSearch::signsAfterLetters()
+{
+    FolderFixture fx;
+    for (const char *name : {"\xc3\x84rger", "_Sampler", "Zebra", "[2003] Live", "abc", "^x"})
+        fx.folder(name);
+    QCOMPARE(found(fx.path("*"), MaskEverything),
+             (QStringList{".", "..", "abc", "Zebra", "[2003] Live", "^x", "_Sampler",
+                          QStringLiteral("Ärger")}));
 }
 
 QTEST_GUILESS_MAIN(TestFolderSearch)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void cleanup();
 
     void firstShowMeetsTheLimits();
+    void centredAtItsShownSize();
     void sizeRule_data();
     void sizeRule();
     void stackingOptionKeepsTheWindow();
@@ -78,6 +80,16 @@ void TestForm1Window::firstShowMeetsTheLimits()
     QCOMPARE(f.frameGeometry().height(), 420);
     QCOMPARE(f.frameGeometry().width(), 543);
     QCOMPARE(f.Memo1->width(), 299);
+}
+
+void TestForm1Window::centredAtItsShownSize()
+{
+    resetSharedState();
+    TForm1 form;
+    form.showCentred();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.frameGeometry().size(), QSize(543, 420));
+    QCOMPARE(form.frameGeometry().center(), form.screen()->availableGeometry().center());
 }
 
 void TestForm1Window::sizeRule_data()

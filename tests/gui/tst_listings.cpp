@@ -94,6 +94,8 @@ private Q_SLOTS:
     void contentsAtVolumeRoot();
     void contentsStopSkipsSelectAll_data();
     void contentsStopSkipsSelectAll();
+    void escapeStopsTheRun_data();
+    void escapeStopsTheRun();
     void contentsClearDuringRun();
     void treeRun_data();
     void treeRun();
@@ -298,6 +300,44 @@ void TestListings::contentsStopSkipsSelectAll()
     QCOMPARE(stopLabelColour(f), byWatchdog ? kGreen : kRed);
     QVERIFY(!f.Timer1->isActive());
     QVERIFY(!f.Memo1->hasSelectedText());
+}
+
+void TestListings::escapeStopsTheRun_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("button") << "Button11";
+    QTest::newRow("text window") << "Memo1";
+    QTest::newRow("filter box") << "ComboBox1";
+    QTest::newRow("folder list") << "DirectoryListBox1";
+    QTest::newRow("window") << "Form1";
+}
+
+// Escape anywhere in the window does what a click on the stop label does.
+void TestListings::escapeStopsTheRun()
+{
+    QFETCH(QString, focus);
+    TForm1 &f = *m_form;
+    const QMap<QString, QWidget *> controls = {
+        {QStringLiteral("Button11"), f.Button11},
+        {QStringLiteral("Memo1"), f.Memo1},
+        {QStringLiteral("ComboBox1"), f.ComboBox1},
+        {QStringLiteral("DirectoryListBox1"), f.DirectoryListBox1},
+        {QStringLiteral("Form1"), &f},
+    };
+    QWidget *target = controls.value(focus);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QCOMPARE(StopState, Stop::None);
+
+    AtYields escapeAtFirst([&](int) {
+        QTest::keyClick(target, Qt::Key_Escape);
+        return false;
+    });
+    f.Button11->click();
+
+    QCOMPARE(memoLines().mid(memoLines().size() - 1),
+             QStringList{"---  Benutzer/System hat Vorgang abgebrochen  ---"});
+    QCOMPARE(StopState, Stop::ByUser);
+    QCOMPARE(stopLabelColour(f), kRed);
 }
 
 void TestListings::contentsClearDuringRun()

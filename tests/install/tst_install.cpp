@@ -97,6 +97,7 @@ void TestInstall::everyFileInPlace_data()
 #endif
     QTest::newRow("help page") << TALVEX_DATADIR "/talvex/Talvex.html";
     QTest::newRow("desktop entry") << TALVEX_DATADIR "/applications/org.talvex.Talvex.desktop";
+    QTest::newRow("manual page") << QStringLiteral(TALVEX_MANDIR "/man1/talvex.1");
     QTest::newRow("metainfo") << TALVEX_DATADIR "/metainfo/org.talvex.Talvex.metainfo.xml";
     for (const char *size : {"48x48", "128x128", "256x256"})
         QTest::addRow("icon %s", size)

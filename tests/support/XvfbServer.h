@@ -32,7 +32,8 @@ public:
     }
 
     // Lets Xvfb pick a free display itself; it writes the number once it accepts clients.
-    bool start(const std::string &logPath, std::string *display, std::string *error)
+    bool start(const std::string &logPath, std::string *display, std::string *error,
+               const char *screen = "1024x768x24")
     {
         int fds[2];
         if (::pipe(fds) != 0) {
@@ -52,8 +53,8 @@ public:
                 ::dup2(log, STDERR_FILENO);
             }
             const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp", static_cast<char *>(nullptr));
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+                     "tcp", static_cast<char *>(nullptr));
             std::perror("exec Xvfb");
             ::_exit(127);
         }
