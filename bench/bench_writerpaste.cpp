@@ -199,9 +199,8 @@ int main(int argc, char *argv[])
             std::printf("writer paste: first export %7d lines %8lld ms (document %lld ms, text "
                         "%lld ms, paste %lld ms, longest other call %lld ms), %.1f us per line "
                         "(x%.2f), office %lld MB, peak %lld MB\n",
-                        lines, documentMs + times.totalMs, documentMs, times.totalMs,
-                        times.pasteMs, times.longestOtherMs, perLine, perLine / firstPerLine,
-                        memory, peak);
+                        lines, documentMs + times.totalMs, documentMs, times.totalMs, times.pasteMs,
+                        times.longestOtherMs, perLine, perLine / firstPerLine, memory, peak);
             std::fflush(stdout);
             for (int round = 1; round <= 3; ++round) {
                 clipboard.text = listing(1000, lines + round * 1000);
