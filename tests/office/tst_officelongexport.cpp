@@ -96,9 +96,9 @@ void TestOfficeLongExport::longListingThenAppend()
     QCOMPARE(m_dialogs->shown.size(), 0);
     QCOMPARE(WordSessionOpen, 1);
 
-    // Each call now has five seconds, less than the long paste takes on a
-    // slow machine; the office gets on slice by slice, so it completes.
-    talvex::automation::setDeadlinesForTesting(90000, 5000);
+    // Each call now has two seconds, less than the long paste takes (three
+    // to eight seconds here); the office gets on slice by slice, so it completes.
+    talvex::automation::setDeadlinesForTesting(90000, 2000);
     const QStringList listing = listingLines(20000, QStringLiteral("/musik/Sammlung"));
     QElapsedTimer timer;
     timer.start();
