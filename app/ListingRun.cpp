@@ -12,7 +12,19 @@ namespace talvex {
 const QColor StopLabelRunning{0, 255, 64};
 const QColor StopLabelStopped{255, 0, 0};
 
-ListingRun::ListingRun(TForm1 &form, Kind kind) : m_form(form), m_interruptedRun(form.m_run)
+namespace {
+
+qint64 yieldInterval = ListingRun::kYieldInterval;
+
+} // namespace
+
+void ListingRun::setYieldInterval(qint64 nanoseconds)
+{
+    yieldInterval = nanoseconds;
+}
+
+ListingRun::ListingRun(TForm1 &form, Kind kind)
+    : m_form(form), m_interruptedRun(form.m_run), m_yieldGate(yieldInterval)
 {
     m_form.m_run = this;
     if (kind == Kind::FolderTree) {
@@ -51,6 +63,12 @@ void ListingRun::switchWatchdogOff()
     m_watchdogSwitched = false;
 }
 
+void ListingRun::endYields()
+{
+    if (m_yieldGate.owesPass())
+        QCoreApplication::processEvents();
+}
+
 void ListingRun::showEnded()
 {
     m_form.setStopLabelColour(StopLabelStopped);
@@ -82,7 +100,8 @@ void ListingRun::showCount(const QString &text)
 
 void ListingRun::yield()
 {
-    QCoreApplication::processEvents();
+    if (m_yieldGate.passDue())
+        QCoreApplication::processEvents();
 }
 
 } // namespace talvex

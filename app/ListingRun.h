@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/YieldGate.h"
 #include "listing/RunControl.h"
 
 #include <QStringList>
@@ -26,9 +27,17 @@ public:
     ListingRun(const ListingRun &) = delete;
     ListingRun &operator=(const ListingRun &) = delete;
 
+    // A pass over the pending events at most every millisecond.
+    static constexpr qint64 kYieldInterval = 1000000; // ns
+    // For tests: 0 lets every yield take its pass, as the protocol reads.
+    static void setYieldInterval(qint64 nanoseconds);
+
     // On keeps a watchdog that is already on in its period.
     void switchWatchdogOn();
     void switchWatchdogOff();
+    // The walk is over: if its last yield was held back, the pass is taken
+    // now, while the watchdog is still on.
+    void endYields();
     // The stop label turns red: the tree run has ended.
     void showEnded();
 
@@ -50,6 +59,7 @@ private:
     ListingRun *m_interruptedRun = nullptr;
     bool m_ownsTreeLines = false;
     bool m_watchdogSwitched = false;
+    YieldGate m_yieldGate;
 };
 
 } // namespace talvex

@@ -37,13 +37,18 @@ void TalvexApplication::setUp()
 
 bool TalvexApplication::installGermanToolkitTexts()
 {
-    auto *translator = new QTranslator(this);
-    if (!translator->load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    bool installed = true;
+    // Qt's own texts, and the text window's (its context menu).
+    for (const QString &catalogue : {QStringLiteral("qtbase"), QStringLiteral("qscintilla")}) {
+        auto *translator = new QTranslator(this);
+        if (translator->load(QLocale(QLocale::German), catalogue, QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+            installTranslator(translator))
+            continue;
         delete translator;
-        return false;
+        installed = false;
     }
-    return installTranslator(translator);
+    return installed;
 }
 
 } // namespace talvex

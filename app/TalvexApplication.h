@@ -17,8 +17,9 @@ public:
     // toolkit's German texts, style and fonts. Tests set up the same way.
     void setUp();
 
-    // The toolkit's own dialogs (file, font, colour) speak German like the
-    // rest of the program; false when the system lacks the translation.
+    // The toolkit's own dialogs (file, font, colour) and the text window's
+    // context menu speak German like the rest of the program; false when the
+    // system lacks a translation.
     bool installGermanToolkitTexts();
 };
 

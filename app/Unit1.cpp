@@ -4,18 +4,17 @@
 #include "app/CountDisplay.h"
 #include "app/FolderWidgets.h"
 #include "app/ListingRun.h"
-#include "app/MemoLines.h"
 #include "listing/FolderNames.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/FailureReport.h"
+#include "platform/widgets/TextWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -89,9 +88,7 @@ void TForm1::FormCreate()
 
     setRoundedOutline(this, width(), height());
 
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Base, QColor(168, 217, 170));
-    Memo1->setPalette(memoPalette);
+    Memo1->setPaper(QColor(168, 217, 170));
 
     setRoundedOutline(Panel1, Panel1->width(), Panel1->height());
     WordSessionOpen = 0;
@@ -116,7 +113,7 @@ void TForm1::Button1Click()
     ListingRun run(*this, ListingRun::Kind::FolderNames);
     if (CheckBox2->isChecked())
         Memo1->clear();
-    addLines(Memo1, folderNameLines(DirectoryListBox1->entryTexts()));
+    Memo1->addLines(folderNameLines(DirectoryListBox1->entryTexts()));
     if (CheckBox3->isChecked())
         Button6->click();
 }

@@ -13,7 +13,6 @@ class QFileDialog;
 class QFrame;
 class QLabel;
 class QMimeData;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
@@ -25,6 +24,7 @@ class DirectoryListBox;
 class DriveComboBox;
 class FontDialog;
 class ListingRun;
+class TextWindow;
 
 // State shared between the handlers, alive for the whole process.
 extern Stop StopState;        // asked for by the stop label or the watchdog, until the next run
@@ -61,7 +61,7 @@ public:
     QPushButton *Button12;
     QPushButton *Button11;
     QPushButton *Button1;
-    QPlainTextEdit *Memo1;
+    TextWindow *Memo1;
     QFrame *Panel1;
     QTimer *Timer1;
 

@@ -5,6 +5,7 @@
 #include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
 #include "platform/widgets/DesignStyle.h"
+#include "platform/widgets/TextWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -118,15 +118,8 @@ void TForm1::createControls()
     Button1 = button(this, "    >", {180, 268, 41, 25}, pixelFont(19, true));
     setHint(Button1, "ORDNERNAMEN");
 
-    Memo1 = place(new QPlainTextEdit(this), 224, 4, 289, 313);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Tab moves on to the next control, as everywhere else in the window.
-    Memo1->setTabChangesFocus(true);
-    // Dropped files belong to the main window, not to the text.
-    Memo1->setAcceptDrops(false);
-    Memo1->viewport()->setAcceptDrops(false);
+    Memo1 = place(new TextWindow(this), 224, 4, 289, 313);
+    Memo1->setTextFont(pixelFont(11), clBlack);
 
     Panel1 = place(new QFrame(this), 4, 328, 505, 57);
     Panel1->setFrameShape(QFrame::Panel);

@@ -1,11 +1,11 @@
 // Names of picked files and of files dropped from the file manager.
 #include "app/Unit1.h"
 
-#include "app/MemoLines.h"
 #include "listing/DroppedFiles.h"
 #include "listing/PickedFiles.h"
 #include "platform/DropData.h"
 #include "platform/widgets/FailureReport.h"
+#include "platform/widgets/TextWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +13,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace talvex {
@@ -107,7 +106,7 @@ void TForm1::WMDropFiles(const QMimeData *Msg)
         const bool asName = droppedAsName(MemoMouseY, Memo1->height());
         lines.append(droppedItemLine(path, asName));
     }
-    addLines(Memo1, lines);
+    Memo1->addLines(lines);
     drop.release();
 }
 
@@ -137,7 +136,7 @@ void TForm1::Button10Click()
     if (OpenDialog1->exec() == QDialog::Accepted) {
         if (CheckBox2->isChecked())
             Memo1->clear();
-        addLines(Memo1, pickedFileLines(OpenDialog1->selectedFiles(), CheckBox1->isChecked()));
+        Memo1->addLines(pickedFileLines(OpenDialog1->selectedFiles(), CheckBox1->isChecked()));
         if (CheckBox3->isChecked())
             Button6->click();
     }

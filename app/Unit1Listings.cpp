@@ -2,15 +2,14 @@
 
 #include "app/FolderWidgets.h"
 #include "app/ListingRun.h"
-#include "app/MemoLines.h"
 #include "app/Unit1.h"
 #include "listing/FolderContents.h"
 #include "listing/FolderTree.h"
 #include "platform/widgets/MessageDialogs.h"
+#include "platform/widgets/TextWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <exception>
@@ -36,7 +35,7 @@ public:
     QString filter() const override { return m_form.ComboBox1->currentText(); }
     QString folderLabel() const override { return m_form.ComboBox2->currentText(); }
     bool perLine() const override { return m_form.CheckBox1->isChecked(); }
-    void addLines(const QStringList &lines) override { talvex::addLines(m_form.Memo1, lines); }
+    void addLines(const QStringList &lines) override { m_form.Memo1->addLines(lines); }
 
 private:
     TForm1 &m_form;
@@ -65,10 +64,11 @@ void TForm1::Button11Click()
     ListingRun run(*this, ListingRun::Kind::FolderContents);
     if (CheckBox2->isChecked())
         Memo1->clear();
-    addLines(Memo1, contentsHeaderLines());
+    Memo1->addLines(contentsHeaderLines());
     run.switchWatchdogOn();
     ContentsFromForm window(*this);
     const bool stopped = runFolderContents(run, window);
+    run.endYields();
     run.switchWatchdogOff();
     if (!stopped && CheckBox3->isChecked())
         Button6->click();
@@ -90,10 +90,11 @@ void TForm1::Button12Click()
     ListingRun run(*this, ListingRun::Kind::FolderTree);
     if (CheckBox2->isChecked()) {
         Memo1->clear();
-        addLines(Memo1, treeWaitNotice());
+        Memo1->addLines(treeWaitNotice());
     }
     run.switchWatchdogOn();
     ListFolderTree(DirectoryListBox1->openFolder(), mask, true);
+    run.endYields();
     run.switchWatchdogOff();
     if (CheckBox3->isChecked())
         Button6->click();
@@ -107,7 +108,7 @@ void TForm1::Button12Click()
 
 void TForm1::offerToClearFullWindow()
 {
-    if (const auto question = manyLinesQuestion(lineCount(Memo1))) {
+    if (const auto question = manyLinesQuestion(Memo1->lineCount())) {
         if (messageDlg(*question, DialogKind::Warning, DialogButtons::YesNo) == DialogAnswer::Yes)
             Memo1->clear();
     }
@@ -121,12 +122,16 @@ void TForm1::moveTreeLines(ListingRun &run)
     try {
         if (CheckBox2->isChecked())
             Memo1->clear();
-        addLines(Memo1, run.treeLines());
+        // Joined and given back before the window takes them: the list, the
+        // joined text and the window's copy are never held all at once.
+        const QByteArray joined = textWindowLines(run.treeLines());
+        run.releaseTreeLines();
+        Memo1->addJoinedLines(joined);
     } catch (...) {
         moveFailure = std::current_exception();
     }
     run.releaseTreeLines();
-    addLines(Memo1, treeClosingLines(StopState));
+    Memo1->addLines(treeClosingLines(StopState));
     if (moveFailure)
         std::rethrow_exception(moveFailure);
 }

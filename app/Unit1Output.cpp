@@ -1,14 +1,13 @@
 // Handing the text on: clipboard, font, and the notice on a changed line format.
 #include "app/Unit1.h"
 
-#include "output/Clipboard.h"
 #include "output/FontDialog.h"
 #include "output/FormatNotice.h"
 #include "output/SelectionCheck.h"
+#include "platform/widgets/TextWindow.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace talvex {
@@ -21,14 +20,14 @@ void TForm1::createDialogs()
     OpenDialog1->setSizeGripEnabled(false);
 
     FontDialog1 = new FontDialog(this);
-    FontDialog1->setFontAndColour(Memo1->font(), Memo1->palette().color(QPalette::Text));
+    FontDialog1->setFontAndColour(Memo1->textFont(), Memo1->textColour());
 }
 
 void TForm1::Button3Click()
 {
     if (!selectionCheckPasses(Memo1))
         return;
-    copySelection(Memo1);
+    Memo1->copy();
     if (CheckBox2->isChecked())
         Button2->click();
 }
@@ -36,7 +35,7 @@ void TForm1::Button3Click()
 void TForm1::Button7Click()
 {
     if (FontDialog1->execute())
-        applyFont(Memo1, FontDialog1->font(), FontDialog1->colour());
+        Memo1->setTextFont(FontDialog1->font(), FontDialog1->colour());
 }
 
 void TForm1::CheckBox1Click()

@@ -5,11 +5,11 @@
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/FailureReport.h"
 
+#include "platform/widgets/TextWindow.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QSessionManager>
 
 namespace talvex {

@@ -1,10 +1,10 @@
 // Handing the text to the word processor.
 #include "app/Unit1.h"
 
-#include "output/Clipboard.h"
 #include "output/SelectionCheck.h"
 #include "output/WordExport.h"
 #include "platform/widgets/Desktop.h"
+#include "platform/widgets/TextWindow.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -30,7 +30,7 @@ void TForm1::Button4Click()
         WordSessionOpen = 0;
         return;
     }
-    copySelection(Memo1);
+    Memo1->copy();
     pasteAtWordDocumentEnd(WordApp);
     setDefaultScreenCursor();
     Button5->setVisible(true);

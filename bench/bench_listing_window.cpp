@@ -1,93 +1,121 @@
 // The whole "++>" run on the real main window under a private Xvfb, from the
 // click to the lines painted in the text window, against `find DIR -type f`
-// in the same run; then a tree of a million names for the time from the
-// walk's end to the painted window, and the peak memory.
+// in the same run; then trees of 10 000 to 1 000 000 names for the time from
+// the walk's end to the painted window and the peak memory; then how soon a
+// real click on the stop label ends a run of a million names.
 
 #include "BenchTree.h"
+#include "RealClick.h"
+#include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
 #include "platform/widgets/MessageDialogs.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/XvfbServer.h"
 
-#include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 
 using namespace talvex;
 
 namespace {
 
-// Answers every dialog with OK and notes when the names notice came: the walk
-// has ended then, and the lines have not yet reached the window.
+// Answers every dialog with OK.
 class AnsweringDialogs : public talvex::MessageDialogs
 {
 public:
     AnsweringDialogs() { talvex::setMessageDialogs(this); }
     ~AnsweringDialogs() override { talvex::setMessageDialogs(nullptr); }
 
-    talvex::DialogAnswer show(talvex::DialogKind kind, const QString &,
-                              talvex::DialogButtons) override
+    talvex::DialogAnswer show(talvex::DialogKind, const QString &, talvex::DialogButtons) override
     {
-        if (kind == talvex::DialogKind::Information)
-            noticeAt = clock.nsecsElapsed();
         return talvex::DialogAnswer::Ok;
     }
-
-    QElapsedTimer clock;
-    qint64 noticeAt = -1;
 };
+
+int memoLines(TForm1 &form)
+{
+    return form.Memo1->lineCount();
+}
 
 // Notes a paint of the text window once it holds more than the wait notice.
 class PaintWatch : public QObject
 {
 public:
-    explicit PaintWatch(QPlainTextEdit *memo) : m_memo(memo)
+    explicit PaintWatch(TForm1 &form) : m_form(form)
     {
-        m_memo->viewport()->installEventFilter(this);
+        m_form.Memo1->viewport()->installEventFilter(this);
     }
-    ~PaintWatch() override { m_memo->viewport()->removeEventFilter(this); }
+    ~PaintWatch() override { m_form.Memo1->viewport()->removeEventFilter(this); }
 
     bool painted = false;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && m_memo->document()->blockCount() > 13)
+        if (event->type() == QEvent::Paint && memoLines(m_form) > 13)
             painted = true;
         return false;
     }
 
 private:
-    QPlainTextEdit *m_memo;
+    TForm1 &m_form;
+};
+
+// The walk has ended when the run selects the window's text for the first
+// time ("Autom. Markieren" is on): the tree's lines are not in the window yet.
+class WalkEnd : public QObject
+{
+public:
+    WalkEnd(TForm1 &form, const QElapsedTimer &clock)
+    {
+        connect(form.Button6, &QPushButton::pressed, this, [this, &clock] {
+            if (at < 0)
+                at = clock.nsecsElapsed();
+        });
+    }
+    qint64 at = -1;
 };
 
 struct Run
 {
     double clickToPaintedMs;
     double clickToWalkEndMs;
-    double walkEndToPaintedMs; // -1 without the names notice
+    double walkEndToPaintedMs;
     int lines;
 };
 
-Run treeRun(TForm1 &form, AnsweringDialogs &dialogs, const QByteArray &root)
+Run treeRun(TForm1 &form, const QByteArray &root,
+            const std::function<void(const QElapsedTimer &)> &duringRun = {})
 {
     form.DirectoryListBox1->openFolderAt(root);
     form.Button2->click();
     QCoreApplication::processEvents();
-    PaintWatch watch(form.Memo1);
-    dialogs.noticeAt = -1;
-    dialogs.clock.start();
+    PaintWatch watch(form);
+    QElapsedTimer clock;
+    clock.start();
+    WalkEnd walkEnd(form, clock);
+    std::thread helper;
+    if (duringRun)
+        helper = std::thread(duringRun, std::cref(clock));
     form.Button12->click();
     // With "Autom. Markieren" the select-all's turn of the event loop paints
     // the lines before the click returns; what is left is painted in one more turn.
     QCoreApplication::processEvents();
     while (!watch.painted)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const qint64 paintedAt = dialogs.clock.nsecsElapsed();
-    return {paintedAt / 1e6, dialogs.noticeAt / 1e6,
-            dialogs.noticeAt < 0 ? -1 : (paintedAt - dialogs.noticeAt) / 1e6,
-            form.Memo1->document()->blockCount()};
+    const qint64 paintedAt = clock.nsecsElapsed();
+    if (helper.joinable())
+        helper.join();
+    return {paintedAt / 1e6, walkEnd.at / 1e6, (paintedAt - walkEnd.at) / 1e6, memoLines(form)};
 }
 
 bool makeTree(QTemporaryDir &dir, const bench::TreeShape &shape)
@@ -125,7 +153,7 @@ int main(int argc, char **argv)
     const int rounds = 5;
     for (int i = 0; i < rounds; ++i) {
         findMs.push_back(bench::timeFind(root));
-        const Run run = treeRun(form, dialogs, root);
+        const Run run = treeRun(form, root);
         runMs.push_back(run.clickToPaintedMs);
         walkMs.push_back(run.clickToWalkEndMs);
         lines = run.lines;
@@ -133,7 +161,8 @@ int main(int argc, char **argv)
     const double find = bench::median(findMs), run = bench::median(runMs);
     std::printf("lines in the window %d\n", lines);
     std::printf("find -type f               median %8.1f ms (of %d)\n", find, rounds);
-    std::printf("P2 click to painted window median %8.1f ms = %.2f x find (goal: at most 5 x)\n",
+    std::printf("P2 click to painted window median %8.1f ms = %.2f x find (at most 3 x, goal "
+                "2 x)\n",
                 run, run / find);
     std::printf("   of it click to walk's end  median %8.1f ms = %.2f x find\n",
                 bench::median(walkMs), bench::median(walkMs) / find);
@@ -141,22 +170,64 @@ int main(int argc, char **argv)
     form.Button2->click();
     dir.remove();
 
+    // The last tree, of a million names, is P3's; the stop click runs on it too.
     QTemporaryDir bigDir;
-    const bench::TreeShape big{200, 100, 50};
-    if (!makeTree(bigDir, big))
-        return 1;
-    const QByteArray bigRoot = QFile::encodeName(bigDir.path());
-    bench::timeFind(bigRoot);
-    const double bigFind = bench::timeFind(bigRoot);
-    const Run bigRun = treeRun(form, dialogs, bigRoot);
-    std::printf("lines in the window %d\n", bigRun.lines);
-    std::printf("find -type f on %lld names        %8.1f ms\n", bench::names(big), bigFind);
-    std::printf("P3 click to painted window          %8.1f ms = %.2f x find\n",
-                bigRun.clickToPaintedMs, bigRun.clickToPaintedMs / bigFind);
-    std::printf("   of it click to walk's end     %8.1f ms\n", bigRun.clickToWalkEndMs);
-    std::printf("P3 walk's end to painted window     %8.1f ms (goal: at most 5000 ms)\n",
-                bigRun.walkEndToPaintedMs);
-    std::printf("P3 peak memory                      %8.0f MB (goal: at most 1200 MB)\n",
-                bench::peakMegabytes());
+    QByteArray bigRoot;
+    for (const bench::TreeShape &shape :
+         {bench::TreeShape{4, 50, 50}, bench::TreeShape{20, 100, 50},
+          bench::TreeShape{200, 100, 50}}) {
+        const qint64 names = bench::names(shape);
+        QTemporaryDir scaledDir;
+        QTemporaryDir &treeDir = names >= 1000000 ? bigDir : scaledDir;
+        if (!makeTree(treeDir, shape))
+            return 1;
+        const QByteArray treeRoot = QFile::encodeName(treeDir.path());
+        bench::timeFind(treeRoot);
+        const double treeFind = bench::timeFind(treeRoot);
+        const Run scaled = treeRun(form, treeRoot);
+        std::printf("P3 scaling %8lld names: walk's end to painted %8.1f ms = %.3f us a name\n",
+                    names, scaled.walkEndToPaintedMs, scaled.walkEndToPaintedMs * 1000 / names);
+        if (names >= 1000000) {
+            bigRoot = treeRoot;
+            std::printf("lines in the window %d\n", scaled.lines);
+            std::printf("find -type f on %lld names        %8.1f ms\n", names, treeFind);
+            std::printf("P3 click to painted window          %8.1f ms = %.2f x find\n",
+                        scaled.clickToPaintedMs, scaled.clickToPaintedMs / treeFind);
+            std::printf("   of it click to walk's end     %8.1f ms\n", scaled.clickToWalkEndMs);
+            std::printf("P3 walk's end to painted window     %8.1f ms (at most 1000 ms, goal "
+                        "500 ms)\n",
+                        scaled.walkEndToPaintedMs);
+            std::printf("P3 peak memory                      %8.0f MB (at most 800 MB, goal "
+                        "600 MB)\n",
+                        bench::peakMegabytes());
+        }
+        std::fflush(stdout);
+        form.Button2->click();
+    }
+
+    // A click on the stop label half a second into the walk, as a user's click
+    // reaches the window; the time until the walk has ended.
+    const QPoint stopLabel = form.Label4->mapToGlobal(form.Label4->rect().center());
+    std::vector<double> latencyMs;
+    for (int i = 0; i < 3; ++i) {
+        std::atomic<qint64> clickAt{-1};
+        const Run stopped = treeRun(form, bigRoot, [&](const QElapsedTimer &clock) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (realClick(stopLabel.x(), stopLabel.y()))
+                clickAt = clock.nsecsElapsed(); // the server has it now
+        });
+        form.Button2->click();
+        if (clickAt < 0 || StopState != Stop::ByUser) {
+            std::printf("stop click: %s\n", clickAt < 0 ? "no X connection for the click"
+                                                        : "the walk ended before the click");
+            continue;
+        }
+        latencyMs.push_back(stopped.clickToWalkEndMs - clickAt / 1e6);
+    }
+    if (!latencyMs.empty())
+        std::printf("stop click to the walk's end median %8.1f ms, longest %.1f ms (of %zu; "
+                    "under 50 ms)\n",
+                    bench::median(latencyMs), *std::max_element(latencyMs.begin(), latencyMs.end()),
+                    latencyMs.size());
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -96,14 +95,6 @@ void FontDialog::pickColour()
     const QColor picked = QColorDialog::getColor(m_shownColour, this, QStringLiteral("Farbe"));
     if (picked.isValid())
         showColour(picked);
-}
-
-void applyFont(QPlainTextEdit *memo, const QFont &font, const QColor &colour)
-{
-    QPalette memoPalette = memo->palette();
-    memoPalette.setColor(QPalette::Text, colour);
-    memo->setPalette(memoPalette);
-    memo->setFont(font);
 }
 
 } // namespace talvex

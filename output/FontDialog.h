@@ -5,7 +5,6 @@
 #include <QFont>
 
 class QFontDialog;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace talvex {
@@ -43,8 +42,5 @@ private:
     QColor m_colour;
     QColor m_shownColour;
 };
-
-// Gives the text window a font and a text colour in one step.
-void applyFont(QPlainTextEdit *memo, const QFont &font, const QColor &colour);
 
 } // namespace talvex

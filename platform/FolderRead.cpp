@@ -35,6 +35,29 @@ bool glob(const QList<uint> &mask, const QList<uint> &text)
     return m == mask.size();
 }
 
+// Qt's case-insensitive order, the common case in line: while both names
+// are ASCII, folding is lower-casing. The first difference where either is
+// not goes to Qt's comparison of the whole names.
+int compareNames(const QString &a, const QString &b)
+{
+    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
+    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
+    const qsizetype common = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t ca = pa[i];
+        const char16_t cb = pb[i];
+        if (ca == cb)
+            continue;
+        if (ca >= 0x80 || cb >= 0x80)
+            return QString::compare(a, b, Qt::CaseInsensitive);
+        const int la = ca >= 'A' && ca <= 'Z' ? ca + ('a' - 'A') : ca;
+        const int lb = cb >= 'A' && cb <= 'Z' ? cb + ('a' - 'A') : cb;
+        if (la != lb)
+            return la - lb;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
 quint32 attributesOf(int folderFd, const dirent64 *d)
 {
     quint32 attributes = 0;
@@ -118,27 +141,29 @@ bool FolderRead::read(int at, const char *path)
 void FolderRead::add(const dirent64 *entry)
 {
     const qsizetype offset = m_rawNames.size();
-    m_rawNames.append(entry->d_name, qsizetype(strlen(entry->d_name)) + 1);
-    QString decoded = decodedName(entry->d_name);
-    QString shown = withoutControlCharacters(decoded);
-    const bool changed = shown.constData() != decoded.constData();
+    const qsizetype length = qsizetype(strlen(entry->d_name));
+    m_rawNames.append(entry->d_name, length + 1);
+    bool changed = false;
+    QString shown = displayName(QByteArrayView(entry->d_name, length), &changed);
     m_items.push_back({std::move(shown), attributesOf(m_fd, entry), offset, changed});
 }
 
 void FolderRead::sortAsSearched()
 {
     const char *raw = m_rawNames.constData();
-    std::sort(m_items.begin(), m_items.end(), [raw](const FolderItem &a, const FolderItem &b) {
-        const bool aDots = isDotOrDotDot(raw + a.rawOffset);
-        const bool bDots = isDotOrDotDot(raw + b.rawOffset);
-        if (aDots != bDots)
-            return aDots;
-        const int byName = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-        if (byName != 0)
-            return byName < 0;
+    const auto byName = [raw](const FolderItem &a, const FolderItem &b) {
+        const int order = compareNames(a.name, b.name);
+        if (order != 0)
+            return order < 0;
         // Names that differ only in case: a stable order.
         return strcmp(raw + a.rawOffset, raw + b.rawOffset) < 0;
+    };
+    // "." and ".." go first, picked out once instead of at every comparison.
+    const auto rest = std::partition(m_items.begin(), m_items.end(), [raw](const FolderItem &item) {
+        return isDotOrDotDot(raw + item.rawOffset);
     });
+    std::sort(m_items.begin(), rest, byName);
+    std::sort(rest, m_items.end(), byName);
 }
 
 bool FolderRead::reopen(int at, const char *path)

@@ -9,6 +9,8 @@ namespace talvex {
 // Names on disk are bytes; only their display is text. A name that is not
 // valid UTF-8 is still opened by its raw bytes, so it is never lost.
 QString displayName(const QByteArray &rawName);
+// The same; `replaced` tells whether a character was shown as "?".
+QString displayName(QByteArrayView rawName, bool *replaced);
 
 // A name's bytes decoded as UTF-8, every character kept: what a name mask
 // sees and what displayName shows.
@@ -18,7 +20,8 @@ QString decodedName(QByteArrayView rawName);
 QByteArray nativeName(const QString &text);
 
 // One name must stay one line: every control character, and every other
-// character at which the text window starts a new line, becomes "?".
+// character at which the text window or a receiver of its text starts a new
+// line, becomes "?".
 QString withoutControlCharacters(QString text);
 
 // The part of a path after its last "/": the whole path when it holds none,

@@ -1,4 +1,5 @@
 #include "platform/FolderSearch.h"
+#include "platform/NameText.h"
 #include "support/AsOrdinaryUser.h"
 #include "support/Fixture.h"
 
@@ -21,6 +22,61 @@ QStringList found(const QByteArray &pattern, quint32 attributeMask)
     return names;
 }
 
+// Names that take every road of the decoding and of the order: ASCII that
+// sorts by case, invalid, overlong and cut-off sequences, encoded surrogates,
+// letters whose case folds across scripts, controls and separators.
+const QList<QByteArray> awkwardNames = {
+    "a",
+    "A",
+    "ab",
+    "aB",
+    "Zx",
+    "_x",
+    "[x",
+    "^x",
+    "x1",
+    "X10",
+    "\xc3\x84pfel",
+    "\xc3\xa4pfel",
+    "stra\xc3\x9f"
+    "e",
+    "STRASSE",
+    "\xc5\xbfx",
+    "sx",
+    "\xe2\x84\xaa"
+    "elvin",
+    "kelvin",
+    "\xf0\x9f\x8e\xb5.mp3",
+    "\xf0\x90\x90\x80",
+    "\xf0\x90\x90\xa8",
+    "\xef\xbb\xbf"
+    "a",
+    "b\xef\xbb\xbf",
+    "K\xf6ln",
+    "K\xc3",
+    "\xc0\xaf",
+    "\xe0\x80\xaf",
+    "\xed\xa0\x80x",
+    "\xf4\x90\x80\x80",
+    "\xff\xfe",
+    "a\nb",
+    "a\x7f"
+    "b",
+    "a\xc2\x85"
+    "b",
+    "a\xe2\x80\xa8"
+    "b",
+    "\xef\xb7\x90",
+    "\xef\xbf\xbe",
+};
+
+// A name as the folder reading showed it when it decoded first and then
+// looked for characters to show as "?".
+QString shownBefore(const QByteArray &raw)
+{
+    return withoutControlCharacters(decodedName(raw));
+}
+
 } // namespace
 
 class TestFolderSearch : public QObject
@@ -38,6 +94,9 @@ private Q_SLOTS:
     void unreadableFolder();
     void namesKeptRaw();
     void leadingFeffIsPartOfTheName();
+    void awkwardNamesShownAsBefore_data();
+    void awkwardNamesShownAsBefore();
+    void awkwardNamesInTheOrderAsBefore();
 };
 
 void TestFolderSearch::attributeMasks_data()
@@ -189,6 +248,41 @@ void TestFolderSearch::leadingFeffIsPartOfTheName()
     QCOMPARE(found(fx.path("?a"), 47), QStringList{feff + "a"});
     QCOMPARE(found(fx.path(feffBytes + "A"), 47), QStringList{feff + "a"});
     QCOMPARE(found(fx.path("?"), 47), QStringList{feff});
+}
+
+void TestFolderSearch::awkwardNamesShownAsBefore_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    for (const QByteArray &raw : awkwardNames)
+        QTest::newRow(raw.toHex(' ').constData()) << raw;
+}
+
+void TestFolderSearch::awkwardNamesShownAsBefore()
+{
+    QFETCH(QByteArray, raw);
+    bool replaced = true;
+    QCOMPARE(displayName(raw, &replaced), shownBefore(raw));
+    QCOMPARE(replaced, shownBefore(raw) != decodedName(raw));
+    FolderFixture fx;
+    fx.file(raw);
+    QCOMPARE(found(fx.path("*"), MaskNoFolders), QStringList{shownBefore(raw)});
+}
+
+void TestFolderSearch::awkwardNamesInTheOrderAsBefore()
+{
+    FolderFixture fx;
+    for (const QByteArray &raw : awkwardNames)
+        fx.file(raw);
+    // By the shown name without regard to case, then by the bytes.
+    QList<QByteArray> sorted = awkwardNames;
+    std::sort(sorted.begin(), sorted.end(), [](const QByteArray &a, const QByteArray &b) {
+        const int byName = QString::compare(shownBefore(a), shownBefore(b), Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : a < b;
+    });
+    QStringList expected{".", ".."};
+    for (const QByteArray &raw : sorted)
+        expected.append(shownBefore(raw));
+    QCOMPARE(found(fx.path("*"), MaskEverything), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFolderSearch)

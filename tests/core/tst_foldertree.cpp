@@ -274,7 +274,7 @@ void TestFolderTree::namesThatAreNotText()
     fx.file("K\xf6ln/Unter/u.mp3");
     fx.folder("neue\nZeile");
     fx.file("neue\nZeile/zwei\nZeilen.mp3");
-    fx.folder("Rahmen\xef\xb7\x90"); // U+FDD0 and U+FDD1: frame marks of the text window
+    fx.folder("Rahmen\xef\xb7\x90"); // U+FDD0 and U+FDD1: frame marks in Qt's text documents
     fx.file("Rahmen\xef\xb7\x90/Ende\xef\xb7\x91.mp3");
     FakeRunHost host;
     const QString replacement(QChar(0xfffd));

@@ -25,7 +25,8 @@ using talvex::fuzz::escaped;
 constexpr size_t maxInputBytes = 4096;
 constexpr int maxParts = 16;
 
-// Exactly the code units at which the text window starts a new line.
+// Exactly the code units at which the text window or a receiver of its text
+// (the word processor, Qt's text documents) starts a new line.
 bool breaksLine(char16_t u)
 {
     return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 || u == 0xfdd0 ||
@@ -122,6 +123,13 @@ void checkDisplayName(const QByteArray &raw)
     FUZZ_CHECK_DETAIL(shown.isEmpty() == raw.isEmpty(), detail());
     // An invalid sequence never turns into a separator that is not there.
     FUZZ_CHECK_DETAIL(raw.contains('/') || !shown.contains(QLatin1Char('/')), detail());
+    // Decoded and cleaned in one pass as in two: decoding first, then "?".
+    const QString decoded = talvex::decodedName(raw);
+    const QString twoSteps = talvex::withoutControlCharacters(decoded);
+    bool oneStepReplaced = false;
+    FUZZ_CHECK_DETAIL(talvex::displayName(raw, &oneStepReplaced) == twoSteps && shown == twoSteps,
+                      detail());
+    FUZZ_CHECK_DETAIL(oneStepReplaced == (twoSteps != decoded), detail());
 
     const auto codePoints = strictUtf8(raw);
     if (!codePoints)

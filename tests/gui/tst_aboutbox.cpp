@@ -1,4 +1,3 @@
-#include "app/MemoLines.h"
 #include "app/Unit1.h"
 #include "info/AboutWidgets.h"
 #include "info/BuildSettings.h"
@@ -10,6 +9,7 @@
 #include "listing/PickedFiles.h"
 #include "listing/RunControl.h"
 #include "platform/widgets/Desktop.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"
 #include "support/TestMain.h"
@@ -19,7 +19,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -377,9 +376,9 @@ void TestAboutBox::infoShowsOneWindowWithoutBlocking()
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(m_form->isEnabled());
     // The main window still works while the information window is up.
-    m_form->Memo1->setPlainText(QStringLiteral("abc"));
+    m_form->Memo1->setText(QStringLiteral("abc"));
     m_form->Button2->click();
-    QVERIFY(m_form->Memo1->toPlainText().isEmpty());
+    QVERIFY(m_form->Memo1->text().isEmpty());
     QVERIFY(m_box->isVisible());
 }
 
@@ -660,9 +659,14 @@ void TestAboutBox::helpPageExamples_data()
 void TestAboutBox::helpPageExamples()
 {
     QFETCH(QStringList, lines);
-    QPlainTextEdit memo;
-    talvex::addLines(&memo, lines);
-    const QStringList shown = memo.toPlainText().split(QLatin1Char('\n'));
+    talvex::TextWindow memo;
+    memo.addLines(lines);
+    // The window's lines as it shows them, each without its line end.
+    QStringList shown;
+    for (int line = 0; line < memo.lineCount(); ++line) {
+        static const QRegularExpression lineEnd(QStringLiteral("[\r\n]+$"));
+        shown.append(memo.text(line).remove(lineEnd));
+    }
 
     const QList<QStringList> examples = pageExamples();
     QVERIFY(!examples.isEmpty());

@@ -4,6 +4,7 @@
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
 #include "platform/widgets/FailureReport.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
@@ -17,7 +18,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -109,7 +109,7 @@ void TestForm1::firstSight()
     QCOMPARE(f.windowTitle(), QStringLiteral("Talvex"));
     QVERIFY(f.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(f.Memo1->toPlainText().isEmpty());
+    QVERIFY(f.Memo1->text().isEmpty());
     QVERIFY(f.Label3->text().isEmpty());
     QCOMPARE(f.Label4->text(), QStringLiteral("Stoppen"));
     for (QCheckBox *box : {f.CheckBox1, f.CheckBox2, f.CheckBox3, f.CheckBox4})
@@ -121,7 +121,7 @@ void TestForm1::firstSight()
     QCOMPARE(f.Timer1->interval(), 30000);
     QCOMPARE(WordSessionOpen, 0);
     QCOMPARE(f.palette().color(QPalette::Window), QColor(243, 151, 12));
-    QCOMPARE(f.Memo1->palette().color(QPalette::Base), QColor(168, 217, 170));
+    QCOMPARE(f.Memo1->paper(), QColor(168, 217, 170));
     QVERIFY(f.acceptDrops());
     QVERIFY(!f.Memo1->acceptDrops());
     // The rounded outlines leave the corners out and keep the middle.
@@ -196,7 +196,7 @@ void TestForm1::folderNamesListing()
     QCOMPARE(f.DriveComboBox1->currentData().toByteArray(), volume);
 
     QTest::mouseClick(f.Button1, Qt::LeftButton);
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Daten\nMusik\nJazz\nPop"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("Daten\nMusik\nJazz\nPop\n"));
     // A folder names run never touches the counters or the count display.
     QCOMPARE(NameCount, 0);
     QVERIFY(f.Label3->text().isEmpty());
@@ -218,7 +218,7 @@ void TestForm1::folderNamesOptions()
     QFETCH(bool, selectAfter);
     TForm1 &f = *m_form;
     f.DirectoryListBox1->openFolderAt(m_fx->path("Daten/Musik/Jazz"));
-    f.Memo1->setPlainText(QStringLiteral("alt"));
+    f.Memo1->setText(QStringLiteral("alt"));
     f.Button8->setFocus();
     f.CheckBox2->setChecked(clearFirst);
     f.CheckBox3->setChecked(selectAfter);
@@ -227,11 +227,12 @@ void TestForm1::folderNamesOptions()
 
     const QString names =
         componentsBelow(f.DirectoryListBox1->openFolder(), f.DirectoryListBox1->volumeRoot())
-            .join('\n');
-    QCOMPARE(f.Memo1->toPlainText(), clearFirst ? names : "alt\n" + names);
-    QCOMPARE(f.Memo1->textCursor().hasSelection(), selectAfter);
+            .join('\n') +
+        '\n';
+    QCOMPARE(f.Memo1->text(), clearFirst ? names : "alt\n" + names);
+    QCOMPARE(f.Memo1->hasSelectedText(), selectAfter);
     if (selectAfter)
-        QCOMPARE(f.Memo1->textCursor().selectedText().size(), f.Memo1->toPlainText().size());
+        QCOMPARE(f.Memo1->selectedText(), f.Memo1->text());
     QCOMPARE(f.Memo1->hasFocus(), selectAfter);
 }
 
@@ -247,7 +248,7 @@ void TestForm1::stopLabelAndStopState()
     f.Button1->click();
     QCOMPARE(StopState, Stop::None);
     QCOMPARE(stopLabelColour(f), kGreen);
-    QVERIFY(!f.Memo1->toPlainText().isEmpty());
+    QVERIFY(!f.Memo1->text().isEmpty());
 }
 
 void TestForm1::watchdogTick_data()
@@ -286,12 +287,12 @@ void TestForm1::watchdogTick()
 void TestForm1::clearKeepsRunState()
 {
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText(QStringLiteral("Zeile"));
+    f.Memo1->setText(QStringLiteral("Zeile"));
     f.showCount(QStringLiteral("42"));
     NameCount = 42;
     StopState = Stop::ByWatchdog;
     QTest::mouseClick(f.Button2, Qt::LeftButton);
-    QVERIFY(f.Memo1->toPlainText().isEmpty());
+    QVERIFY(f.Memo1->text().isEmpty());
     QVERIFY(f.Label3->text().isEmpty());
     QCOMPARE(NameCount, 42);
     QCOMPARE(StopState, Stop::ByWatchdog);
@@ -303,7 +304,7 @@ void TestForm1::selectAllOnEmptyWindow()
     f.Button8->setFocus();
     f.Button6->click();
     QVERIFY(f.Memo1->hasFocus());
-    QVERIFY(!f.Memo1->textCursor().hasSelection());
+    QVERIFY(!f.Memo1->hasSelectedText());
 }
 
 void TestForm1::openingFolders()
@@ -411,7 +412,7 @@ void TestForm1::escapedErrorIsReportedAndProgramGoesOn()
     QCOMPARE(dialogs.shown[1].text, QStringLiteral("Datei nicht gefunden."));
 
     QTest::mouseClick(f.Button1, Qt::LeftButton);
-    QVERIFY(!f.Memo1->toPlainText().isEmpty());
+    QVERIFY(!f.Memo1->text().isEmpty());
 }
 
 void TestForm1::toolkitDialogsSpeakGerman()

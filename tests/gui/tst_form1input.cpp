@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 #include "platform/CurrentFolder.h"
 #include "platform/widgets/Desktop.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"
 #include "support/ModalDialog.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -179,7 +179,7 @@ void TestForm1Input::pickSuspendsStacking()
     f.CheckBox4->setChecked(onTopBefore);
     QCOMPARE(onTop(f), onTopBefore);
     m_pauses.clear();
-    f.Memo1->setPlainText(QStringLiteral("alt"));
+    f.Memo1->setText(QStringLiteral("alt"));
 
     const StyleChanges styleChanges(&f);
     bool onTopDuringDialog = true;
@@ -202,7 +202,7 @@ void TestForm1Input::pickSuspendsStacking()
     QCOMPARE(f.CheckBox4->isChecked(), onTopBefore);
     QVERIFY(f.isVisible());
     // Cancel leaves the text alone, though "Fenster löschen" is ticked.
-    QCOMPARE(f.Memo1->toPlainText(), accept ? QStringLiteral("\na.txt") : QStringLiteral("alt"));
+    QCOMPARE(f.Memo1->text(), accept ? QStringLiteral("\na.txt\n") : QStringLiteral("alt"));
 }
 
 void TestForm1Input::pickDialogSettings_data()
@@ -265,10 +265,11 @@ void TestForm1Input::pickedNames_data()
     QTest::addColumn<bool>("clearFirst");
     QTest::addColumn<bool>("selectAfter");
     QTest::addColumn<QString>("text");
-    QTest::newRow("per line, cleared") << true << true << false << "\na.txt\nc.mp3";
-    QTest::newRow("one line, cleared") << false << true << false << "\na.txt ; c.mp3 ; ";
-    QTest::newRow("per line, appended, selected") << true << false << true << "alt\n\na.txt\nc.mp3";
-    QTest::newRow("one line, appended") << false << false << false << "alt\n\na.txt ; c.mp3 ; ";
+    QTest::newRow("per line, cleared") << true << true << false << "\na.txt\nc.mp3\n";
+    QTest::newRow("one line, cleared") << false << true << false << "\na.txt ; c.mp3 ; \n";
+    QTest::newRow("per line, appended, selected")
+        << true << false << true << "alt\n\na.txt\nc.mp3\n";
+    QTest::newRow("one line, appended") << false << false << false << "alt\n\na.txt ; c.mp3 ; \n";
 }
 
 void TestForm1Input::pickedNames()
@@ -281,13 +282,13 @@ void TestForm1Input::pickedNames()
     f.CheckBox1->setChecked(perLine);
     f.CheckBox2->setChecked(clearFirst);
     f.CheckBox3->setChecked(selectAfter);
-    f.Memo1->setPlainText(QStringLiteral("alt"));
+    f.Memo1->setText(QStringLiteral("alt"));
     whenFileDialogShows([this](QFileDialog *dialog) {
         pickFiles(dialog, {m_fx->path("Musik/a.txt"), m_fx->path("Musik/c.mp3")});
     });
     f.Button10Click();
-    QCOMPARE(f.Memo1->toPlainText(), text);
-    QCOMPARE(f.Memo1->textCursor().hasSelection(), selectAfter);
+    QCOMPARE(f.Memo1->text(), text);
+    QCOMPARE(f.Memo1->hasSelectedText(), selectAfter);
 }
 
 void TestForm1Input::dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points, bool taken)
@@ -322,14 +323,14 @@ void TestForm1Input::dropAtStartGivesNames()
     f.CheckBox1->setChecked(false);
     f.CheckBox2->setChecked(true);
     f.CheckBox3->setChecked(true);
-    f.Memo1->setPlainText(QStringLiteral("alt"));
+    f.Memo1->setText(QStringLiteral("alt"));
     const QPoint overFolderList = f.DirectoryListBox1->geometry().center();
     dragAndDrop({fileUrl(m_fx->path("Musik/c.mp3")), fileUrl(m_fx->path("Musik/a.txt")),
                  fileUrl(m_fx->path("Musik/b.txt"))},
                 {overFolderList});
     QCOMPARE(MemoMouseY, 0);
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("alt\nc.mp3\na.txt\nb.txt"));
-    QVERIFY(!f.Memo1->textCursor().hasSelection());
+    QCOMPARE(f.Memo1->text(), QStringLiteral("alt\nc.mp3\na.txt\nb.txt\n"));
+    QVERIFY(!f.Memo1->hasSelectedText());
 }
 
 void TestForm1Input::dropFormFollowsLastMouseOverTextWindow_data()
@@ -354,9 +355,10 @@ void TestForm1Input::dropFormFollowsLastMouseOverTextWindow()
     dragAndDrop({fileUrl(folder), fileUrl(file)},
                 {memoPoint(300 - lastY), memoPoint(lastY), f.Button12->geometry().center()});
     QCOMPARE(MemoMouseY, lastY);
-    const QString expected = asName ? QStringLiteral("Musik\na.txt")
-                                    : QFile::decodeName(folder) + '\n' + QFile::decodeName(file);
-    QCOMPARE(f.Memo1->toPlainText(), expected);
+    const QString expected =
+        asName ? QStringLiteral("Musik\na.txt\n")
+               : QFile::decodeName(folder) + '\n' + QFile::decodeName(file) + '\n';
+    QCOMPARE(f.Memo1->text(), expected);
 }
 
 void TestForm1Input::dropOnControlThatTakesDropsOfItsOwn()
@@ -365,7 +367,7 @@ void TestForm1Input::dropOnControlThatTakesDropsOfItsOwn()
     const QString filterBefore = f.ComboBox1->currentText();
     dragAndDrop({fileUrl(m_fx->path("Musik/b.txt"))},
                 {memoPoint(250), f.ComboBox1->mapTo(&f, f.ComboBox1->rect().center())});
-    QCOMPARE(f.Memo1->toPlainText(), QFile::decodeName(m_fx->path("Musik/b.txt")));
+    QCOMPARE(f.Memo1->text(), QFile::decodeName(m_fx->path("Musik/b.txt")) + '\n');
     QCOMPARE(f.ComboBox1->currentText(), filterBefore);
 }
 
@@ -378,7 +380,7 @@ void TestForm1Input::noDropsAfterTheCloseSequence()
     const QList<QUrl> urls = {fileUrl(m_fx->path("Musik/b.txt"))};
     dragAndDrop(urls, {memoPoint(250)}, false);
     dragAndDrop(urls, {f.ComboBox1->mapTo(&f, f.ComboBox1->rect().center())}, false);
-    QVERIFY(f.Memo1->toPlainText().isEmpty());
+    QVERIFY(f.Memo1->text().isEmpty());
     QCOMPARE(f.ComboBox1->currentText(), filterBefore);
 }
 
@@ -420,7 +422,7 @@ void TestForm1Input::droppedItems()
 
     dragAndDrop({fileUrl(path)}, {memoPoint(20)});
     dragAndDrop({fileUrl(path)}, {memoPoint(280)});
-    QCOMPARE(f.Memo1->toPlainText(), shownName + '\n' + shownPath);
+    QCOMPARE(f.Memo1->text(), shownName + '\n' + shownPath + '\n');
     // The temporary folder's clean-up cannot remove a name that is not UTF-8.
     ::unlink(path.constData());
 }

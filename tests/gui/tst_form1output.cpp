@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 #include "output/FontDialog.h"
-#include "output/SelectionCheck.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Form1Fixture.h"
 #include "support/ModalDialog.h"
 #include "support/ScriptedDialogs.h"
@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -30,12 +30,10 @@ namespace {
 
 const QString kNothingSelected = QStringLiteral("Sie haben kein Text markiert !");
 
-void select(QPlainTextEdit *memo, int start, int end)
+// Positions in the window's own bytes; the texts here are ASCII.
+void select(TextWindow *memo, long start, long end)
 {
-    QTextCursor cursor = memo->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    memo->setTextCursor(cursor);
+    memo->SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
 }
 
 // Answers our font dialog as soon as it is up.
@@ -99,9 +97,9 @@ void TestForm1Output::selectionLength()
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(int, length);
-    m_form->Memo1->setPlainText(text);
+    m_form->Memo1->setText(text);
     select(m_form->Memo1, start, end);
-    QCOMPARE(talvex::selectionLength(m_form->Memo1), length);
+    QCOMPARE(m_form->Memo1->selectionLength(), length);
 }
 
 void TestForm1Output::clipboardCommand_data()
@@ -143,7 +141,7 @@ void TestForm1Output::clipboardCommand()
     ScriptedDialogs dialogs;
     dialogs.answers = {answer};
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText(text);
+    f.Memo1->setText(text);
     select(f.Memo1, start, end);
     f.showCount(QStringLiteral("17"));
 
@@ -156,7 +154,7 @@ void TestForm1Output::clipboardCommand()
         QCOMPARE(dialogs.shown[0].buttons, DialogButtons::Ok);
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
-    QCOMPARE(f.Memo1->toPlainText(), cleared ? QString() : text);
+    QCOMPARE(f.Memo1->text(), cleared ? QString() : text);
     QCOMPARE(f.Label3->text(), cleared ? QString() : QStringLiteral("17"));
 }
 
@@ -165,15 +163,15 @@ void TestForm1Output::clipboardKeepsTextWithoutClear()
     ScriptedDialogs dialogs;
     TForm1 &f = *m_form;
     f.CheckBox2->setChecked(false);
-    f.Memo1->setPlainText(QStringLiteral("eins\nzwei"));
+    f.Memo1->setText(QStringLiteral("eins\nzwei"));
     select(f.Memo1, 0, 9);
     f.Button3->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eins\nzwei"));
     // Plain text only: nothing richer is offered to the program that pastes.
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("eins\nzwei"));
-    QCOMPARE(f.Memo1->textCursor().selectionStart(), 0);
-    QCOMPARE(f.Memo1->textCursor().selectionEnd(), 9);
+    QCOMPARE(f.Memo1->text(), QStringLiteral("eins\nzwei"));
+    QCOMPARE(f.Memo1->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 0);
+    QCOMPARE(f.Memo1->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND), 9);
     QVERIFY(dialogs.shown.isEmpty());
 }
 
@@ -183,9 +181,10 @@ void TestForm1Output::fontAcceptedThenCancelled()
     const QColor red(200, 0, 0);
     QFont startFont;
     QFont chosen;
+    bool choiceVisible = false;
     whenFontDialogShows([&](talvex::FontDialog *dialog) {
         startFont = dialog->fontChoice()->currentFont();
-        QVERIFY(dialog->fontChoice()->isVisible());
+        choiceVisible = dialog->fontChoice()->isVisible();
         QFont font(QStringLiteral("DejaVu Sans"), 14);
         font.setUnderline(true);
         font.setStrikeOut(true);
@@ -196,17 +195,18 @@ void TestForm1Output::fontAcceptedThenCancelled()
         dialog->accept();
     });
     f.Button7->click();
+    QVERIFY(choiceVisible);
     // The dialog starts from the text window's font.
     QCOMPARE(startFont.underline(), false);
     QCOMPARE(QFontInfo(startFont).pixelSize(), QFontInfo(f.font()).pixelSize());
     QVERIFY(chosen.underline() && chosen.strikeOut() && chosen.italic());
-    const QFont memoFont = f.Memo1->font();
+    const QFont memoFont = f.Memo1->textFont();
     QCOMPARE(memoFont.families(), chosen.families());
     QCOMPARE(memoFont.pointSize(), 14);
     QVERIFY(memoFont.underline());
     QVERIFY(memoFont.strikeOut());
     QVERIFY(memoFont.italic());
-    QCOMPARE(f.Memo1->palette().color(QPalette::Text), red);
+    QCOMPARE(f.Memo1->textColour(), red);
 
     QFont reopened;
     QColor reopenedColour;
@@ -221,8 +221,8 @@ void TestForm1Output::fontAcceptedThenCancelled()
     f.Button7->click();
     QVERIFY(reopened.underline());
     QCOMPARE(reopenedColour, red);
-    QCOMPARE(f.Memo1->font(), memoFont);
-    QCOMPARE(f.Memo1->palette().color(QPalette::Text), red);
+    QCOMPARE(f.Memo1->textFont(), memoFont);
+    QCOMPARE(f.Memo1->textColour(), red);
     QCOMPARE(f.FontDialog1->font(), memoFont);
 }
 
@@ -242,14 +242,22 @@ void TestForm1Output::fontDialogKeys()
     QFETCH(bool, inSizeField);
     QFETCH(bool, accepted);
     TForm1 &f = *m_form;
-    const QFont before = f.Memo1->font();
+    const QFont before = f.Memo1->textFont();
     QFont chosen;
     bool leftOpen = false;
     whenFontDialogShows([&](talvex::FontDialog *dialog) {
+        // Whatever happens here, the dialog must not stay open: the test waits in it.
+        const auto closeIfOpen = qScopeGuard([&] {
+            leftOpen = dialog->isVisible();
+            if (leftOpen)
+                dialog->reject();
+        });
         dialog->fontChoice()->setCurrentFont(QFont(QStringLiteral("DejaVu Sans"), 14));
         chosen = dialog->fontChoice()->currentFont();
         // Pressed where the user chooses: in the font choice's own lists or
-        // in its one field that takes typing, the size.
+        // in its one field that takes typing, the size. The dialog's focus
+        // arrives with its activation, which a busy machine delays.
+        QVERIFY(QTest::qWaitFor([&] { return dialog->fontChoice()->focusWidget() != nullptr; }));
         QWidget *target = dialog->fontChoice()->focusWidget();
         if (inSizeField) {
             for (QLineEdit *field : dialog->fontChoice()->findChildren<QLineEdit *>()) {
@@ -260,13 +268,10 @@ void TestForm1Output::fontDialogKeys()
         }
         QVERIFY(target);
         QTest::keyClick(target, Qt::Key(key));
-        leftOpen = dialog->isVisible();
-        if (leftOpen)
-            dialog->reject();
     });
     f.Button7->click();
     QVERIFY(!leftOpen);
-    QCOMPARE(f.Memo1->font(), accepted ? chosen : before);
+    QCOMPARE(f.Memo1->textFont(), accepted ? chosen : before);
 
     bool choiceShown = false;
     whenFontDialogShows([&](talvex::FontDialog *dialog) {

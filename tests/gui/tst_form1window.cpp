@@ -1,12 +1,12 @@
 #include "app/Unit1.h"
 #include "platform/widgets/Desktop.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -129,7 +129,7 @@ void TestForm1Window::sizeRule()
 void TestForm1Window::stackingOptionKeepsTheWindow()
 {
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText(QStringLiteral("Zeile 1\nZeile 2"));
+    f.Memo1->setText(QStringLiteral("Zeile 1\nZeile 2"));
     f.move(70, 50);
     const QRect geometry = f.geometry();
     const QRegion outline = f.mask();
@@ -144,7 +144,7 @@ void TestForm1Window::stackingOptionKeepsTheWindow()
     QCOMPARE(f.geometry(), geometry);
     QCOMPARE(f.mask(), outline);
     QVERIFY(f.acceptDrops());
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Zeile 1\nZeile 2"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("Zeile 1\nZeile 2"));
 
     f.CheckBox4->click();
     QCOMPARE(m_pauses, (QList<int>{1000, 1000}));

@@ -1,9 +1,11 @@
 #include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
+#include "app/ListingRun.h"
 #include "app/Unit1.h"
 #include "listing/FolderContents.h"
 #include "listing/FolderTree.h"
 #include "platform/CurrentFolder.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
@@ -11,15 +13,16 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace talvex;
@@ -62,6 +65,13 @@ private:
     int m_count = 0;
 };
 
+// The clock the yield gate reads in the gate's own test.
+qint64 fakeNow = 0;
+qint64 fakeClock()
+{
+    return fakeNow;
+}
+
 QString treeHeading(const QByteArray &path)
 {
     return QStringLiteral("Ordnername=    ") + QFile::decodeName(path) + QStringLiteral("  ##");
@@ -88,6 +98,8 @@ private Q_SLOTS:
     void treeRun_data();
     void treeRun();
     void treeCancelChangesNothing();
+    void treeFindingNothingLeavesALineToCopy();
+    void treeLinesGoneBeforeTheWindowTakesThem();
     void treeAsksAboutFullWindow_data();
     void treeAsksAboutFullWindow();
     void treeStops_data();
@@ -96,9 +108,20 @@ private Q_SLOTS:
     void treeNamesNotice();
     void treeRunStartedInsideYield();
     void countDisplayExactRepaintHeldBack();
+    void yieldGate_data();
+    void yieldGate();
+    void heldBackYieldTakenAtTheEnd_data();
+    void heldBackYieldTakenAtTheEnd();
 
 private:
-    QStringList memoLines() const { return m_form->Memo1->toPlainText().split('\n'); }
+    // Every line a run adds ends in a line break; a text without a final one
+    // reads as a line that no expected list holds.
+    QStringList memoLines() const
+    {
+        const QString text = m_form->Memo1->text();
+        return text.endsWith('\n') ? text.chopped(1).split('\n')
+                                   : QStringList{"(no final line break)", text};
+    }
 
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<FolderFixture> m_fx;
@@ -109,6 +132,8 @@ private:
 // Musik holds Jazz (a file and a subfolder with one), Pop (two files) and a hidden folder.
 void TestListings::init()
 {
+    // The run protocol counts yields: each of them takes its pass here.
+    ListingRun::setYieldInterval(0);
     m_startFolder = talvex::currentFolder();
     m_fx = std::make_unique<FolderFixture>();
     m_fx->folder("Daten");
@@ -134,6 +159,7 @@ void TestListings::init()
 
 void TestListings::cleanup()
 {
+    ListingRun::setYieldInterval(ListingRun::kYieldInterval);
     m_form.reset();
     m_dialogs.reset();
     QVERIFY(talvex::setCurrentFolder(m_startFolder, nullptr));
@@ -154,7 +180,7 @@ void TestListings::emptyFilterChangesNothing()
     f.Label4Click();
     NameCount = 7;
     f.Label3->setText("7");
-    f.Memo1->setPlainText("alt");
+    f.Memo1->setText("alt");
     f.ComboBox1->setCurrentText(QString());
 
     (tree ? f.Button12 : f.Button11)->click();
@@ -162,7 +188,7 @@ void TestListings::emptyFilterChangesNothing()
     QCOMPARE(m_dialogs->shown.size(), tree ? 2 : 1);
     QCOMPARE(m_dialogs->shown.last().kind, DialogKind::Error);
     QCOMPARE(m_dialogs->shown.last().text, talvex::noFilterText());
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("alt"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("alt"));
     QCOMPARE(StopState, Stop::ByUser);
     QCOMPARE(NameCount, 7);
     QCOMPARE(f.Label3->text(), QStringLiteral("7"));
@@ -185,7 +211,7 @@ void TestListings::contentsRun()
     QFETCH(bool, selectAfter);
     QFETCH(bool, perLine);
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText("alt");
+    f.Memo1->setText("alt");
     f.CheckBox1->setChecked(perLine);
     f.CheckBox2->setChecked(clearFirst);
     f.CheckBox3->setChecked(selectAfter);
@@ -199,8 +225,8 @@ void TestListings::contentsRun()
     f.Button11->click();
 
     // The folder list: the volume root, Daten, Musik, then Jazz and Pop.
-    // The line feed of a one-line contents line ends it in the window, and
-    // its carriage return with the next line's break makes one empty line.
+    // The line feed of a one-line contents line ends it in the window; its
+    // carriage return stays, before the next line's break.
     const auto folder = [perLine](const QString &name, const QStringList &found) {
         QStringList lines{"Ordnername=   " + name + " /"};
         if (perLine)
@@ -209,7 +235,7 @@ void TestListings::contentsRun()
         else
             lines << "    DER INHALT =  " + QString(found.isEmpty() ? "" : " , ") +
                          found.join(" , ")
-                  << QString();
+                  << QStringLiteral("\r");
         return lines << kSeparator;
     };
     QStringList expected = talvex::contentsHeaderLines() + folder("Daten", {}) +
@@ -224,7 +250,7 @@ void TestListings::contentsRun()
     QCOMPARE(stopLabelColour(f), kGreen);
     QCOMPARE(watchdogOn.mid(0, 4), QList<bool>(4, true));
     QVERIFY(!f.Timer1->isActive());
-    QCOMPARE(f.Memo1->textCursor().hasSelection(), selectAfter);
+    QCOMPARE(f.Memo1->hasSelectedText(), selectAfter);
 }
 
 void TestListings::contentsAtVolumeRoot()
@@ -271,7 +297,7 @@ void TestListings::contentsStopSkipsSelectAll()
     QCOMPARE(StopState, byWatchdog ? Stop::ByWatchdog : Stop::ByUser);
     QCOMPARE(stopLabelColour(f), byWatchdog ? kGreen : kRed);
     QVERIFY(!f.Timer1->isActive());
-    QVERIFY(!f.Memo1->textCursor().hasSelection());
+    QVERIFY(!f.Memo1->hasSelectedText());
 }
 
 void TestListings::contentsClearDuringRun()
@@ -305,13 +331,13 @@ void TestListings::treeRun()
     QFETCH(bool, clearFirst);
     QFETCH(bool, perLine);
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText("alt");
+    f.Memo1->setText("alt");
     f.CheckBox1->setChecked(perLine);
     f.CheckBox2->setChecked(clearFirst);
     QString windowDuringWalk;
     bool watchdogOn = false;
     AtYields watch([&](int) {
-        windowDuringWalk = f.Memo1->toPlainText();
+        windowDuringWalk = f.Memo1->text();
         watchdogOn = f.Timer1->isActive();
         return false;
     });
@@ -322,7 +348,7 @@ void TestListings::treeRun()
     QCOMPARE(m_dialogs->shown[0].kind, DialogKind::Warning);
     QCOMPARE(m_dialogs->shown[0].text, talvex::treeWarningText());
     QCOMPARE(m_dialogs->shown[0].buttons, talvex::DialogButtons::OkCancel);
-    QCOMPARE(windowDuringWalk, clearFirst ? talvex::treeWaitNotice().join('\n') : "alt");
+    QCOMPARE(windowDuringWalk, clearFirst ? talvex::treeWaitNotice().join('\n') + '\n' : "alt");
     QVERIFY(watchdogOn);
 
     const QByteArray musik = m_fx->path("Daten/Musik");
@@ -346,14 +372,14 @@ void TestListings::treeRun()
     QCOMPARE(stopLabelColour(f), kRed);
     QVERIFY(!f.Timer1->isActive());
     QVERIFY(f.TreeLines == nullptr);
-    QVERIFY(f.Memo1->textCursor().hasSelection());
-    QCOMPARE(f.Memo1->textCursor().selectedText().size(), f.Memo1->toPlainText().size());
+    QVERIFY(f.Memo1->hasSelectedText());
+    QCOMPARE(f.Memo1->selectedText(), f.Memo1->text());
 }
 
 void TestListings::treeCancelChangesNothing()
 {
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText("alt");
+    f.Memo1->setText("alt");
     f.Label4Click();
     NameCount = 5;
     LastCountText = "5";
@@ -362,12 +388,44 @@ void TestListings::treeCancelChangesNothing()
     f.Button12->click();
 
     QCOMPARE(m_dialogs->shown.size(), 1);
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("alt"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("alt"));
     QCOMPARE(NameCount, 5);
     QCOMPARE(StopState, Stop::ByUser);
     QCOMPARE(LastCountText, QStringLiteral("5"));
     QCOMPARE(stopLabelColour(f), kRed);
     QVERIFY(!f.Timer1->isActive());
+}
+
+void TestListings::treeFindingNothingLeavesALineToCopy()
+{
+    TForm1 &f = *m_form;
+    f.ComboBox1->setCurrentText(QStringLiteral("*.xyz"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("vorher"));
+
+    f.Button12->click();
+    f.Button3->click();
+
+    // The closing empty line is a line break: selected, it passes the selection check.
+    QCOMPARE(m_dialogs->shown.size(), 1); // the warning only
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\n"));
+    QVERIFY(f.Memo1->text().isEmpty());
+}
+
+void TestListings::treeLinesGoneBeforeTheWindowTakesThem()
+{
+    TForm1 &f = *m_form;
+    QList<bool> linesHeldAtInsert;
+    connect(f.Memo1, &QsciScintillaBase::SCN_MODIFIED, this,
+            [&](int, int type, const char *, int, int, int, int, int, int, int) {
+                if (type & QsciScintillaBase::SC_MOD_INSERTTEXT)
+                    linesHeldAtInsert.append(f.TreeLines != nullptr);
+            });
+
+    f.Button12->click();
+
+    // The wait notice comes while the run holds its lines; the tree's lines,
+    // joined, and the closing lines once the list is given back.
+    QCOMPARE(linesHeldAtInsert, (QList<bool>{true, false, false}));
 }
 
 void TestListings::treeAsksAboutFullWindow_data()
@@ -389,7 +447,7 @@ void TestListings::treeAsksAboutFullWindow()
     QFETCH(bool, cleared);
     TForm1 &f = *m_form;
     f.CheckBox2->setChecked(false);
-    f.Memo1->setPlainText(QStringList(lines, QStringLiteral("x")).join('\n'));
+    f.Memo1->setText(QStringList(lines, QStringLiteral("x")).join('\n'));
     m_dialogs->answers = {DialogAnswer::Ok, answer};
 
     f.Button12->click();
@@ -401,7 +459,7 @@ void TestListings::treeAsksAboutFullWindow()
         QCOMPARE(m_dialogs->shown[1].text, *talvex::manyLinesQuestion(lines));
     }
     const int treeLines = 11; // three folders with four names, and the closing empty line
-    QCOMPARE(f.Memo1->document()->blockCount(), cleared ? treeLines : lines + treeLines);
+    QCOMPARE(f.Memo1->lineCount(), cleared ? treeLines : lines + treeLines);
 }
 
 void TestListings::treeStops_data()
@@ -444,7 +502,7 @@ void TestListings::treeStops()
     QCOMPARE(lines.filter("  ##").size(), headings);
     QCOMPARE(lines.last(), closing);
     QCOMPARE(stopLabelColour(f), kRed);
-    QVERIFY(f.Memo1->textCursor().hasSelection()); // a tree run selects after a stop too
+    QVERIFY(f.Memo1->hasSelectedText()); // a tree run selects after a stop too
 }
 
 void TestListings::treeNamesNotice_data()
@@ -543,6 +601,74 @@ void TestListings::countDisplayExactRepaintHeldBack()
     f.showCount("3000");
     QTRY_VERIFY(counter.paints > 0);
     QCOMPARE(f.Label3->size(), f.Label3->sizeHint());
+}
+
+void TestListings::yieldGate_data()
+{
+    // Clock readings in microseconds after the run's start, one per yield;
+    // which of them take their pass; whether the run's end owes one.
+    QTest::addColumn<QList<int>>("yieldsAt");
+    QTest::addColumn<QList<bool>>("passes");
+    QTest::addColumn<bool>("owedAtEnd");
+    QTest::newRow("one pass a millisecond")
+        << QList<int>{999, 1000, 1500, 1999, 2000} << QList<bool>{false, true, false, false, true}
+        << false;
+    QTest::newRow("a long entry passes at once") << QList<int>{5000} << QList<bool>{true} << false;
+    QTest::newRow("the last yield held back")
+        << QList<int>{1000, 1200} << QList<bool>{true, false} << true;
+    QTest::newRow("no yield at all") << QList<int>{} << QList<bool>{} << false;
+}
+
+void TestListings::yieldGate()
+{
+    QFETCH(QList<int>, yieldsAt);
+    QFETCH(QList<bool>, passes);
+    QFETCH(bool, owedAtEnd);
+    fakeNow = 0;
+    YieldGate gate(ListingRun::kYieldInterval, fakeClock);
+    QList<bool> passed;
+    for (int at : yieldsAt) {
+        fakeNow = qint64(at) * 1000;
+        passed.append(gate.passDue());
+    }
+    QCOMPARE(passed, passes);
+    QCOMPARE(gate.owesPass(), owedAtEnd);
+    QVERIFY(!gate.owesPass()); // owed once
+}
+
+void TestListings::heldBackYieldTakenAtTheEnd_data()
+{
+    QTest::addColumn<bool>("tree");
+    QTest::newRow("contents") << false;
+    QTest::newRow("tree") << true;
+}
+
+void TestListings::heldBackYieldTakenAtTheEnd()
+{
+    QFETCH(bool, tree);
+    TForm1 &f = *m_form;
+    // No yield of the walk is due: only its end takes a pass.
+    ListingRun::setYieldInterval(std::numeric_limits<qint64>::max());
+    bool watchdogOn = false;
+    QString caption;
+    QString window;
+    AtYields firstPass([&](int) {
+        watchdogOn = f.Timer1->isActive();
+        caption = f.Label3->text();
+        window = f.Memo1->text();
+        return false;
+    });
+
+    (tree ? f.Button12 : f.Button11)->click();
+
+    // Taken before the watchdog goes off, with the count exact and, in the
+    // tree run, the lines not yet in the window.
+    QVERIFY(watchdogOn);
+    QCOMPARE(caption, QStringLiteral("4"));
+    if (tree)
+        QCOMPARE(window, talvex::treeWaitNotice().join('\n') + '\n');
+    else
+        QVERIFY(window.contains(QStringLiteral("p2.mp3")));
 }
 
 TALVEX_TEST_MAIN(TestListings)

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 #include "automation/Session.h"
 #include "output/WordExport.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedWord.h"
@@ -10,7 +11,6 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -170,7 +170,7 @@ void TestWordExport::clickExport()
 
 void TestWordExport::exportText(const QString &text)
 {
-    m_form->Memo1->setPlainText(text);
+    m_form->Memo1->setText(text);
     m_form->Memo1->selectAll();
     clickExport();
 }
@@ -187,7 +187,7 @@ void TestWordExport::firstExportStartsSessionSecondAppends()
     QCOMPARE(WordSessionOpen, 1);
     QVERIFY(f.Button5->isVisible());
     QCOMPARE(f.Button5->text(), QStringLiteral("Zeig Word "));
-    QVERIFY(f.Memo1->toPlainText().isEmpty());
+    QVERIFY(f.Memo1->text().isEmpty());
     QVERIFY(f.Label3->text().isEmpty());
     QVERIFY(m_dialogs->shown.isEmpty());
     // Started through automation the word processor stays as it began.
@@ -293,7 +293,7 @@ void TestWordExport::failures()
     QCOMPARE(QGuiApplication::clipboard()->text(),
              copied ? QStringLiteral("Ein Text") : kClipboardBefore);
     QVERIFY(f.Button5->isHidden());
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Ein Text"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("Ein Text"));
     QCOMPARE(f.Label3->text(), QStringLiteral("1 Namen"));
 }
 
@@ -328,7 +328,7 @@ void TestWordExport::quitBetweenExportsStartsNewDocumentAfterError()
     QCOMPARE(m_dialogs->shown.first().text, kWordGone);
     QCOMPARE(WordSessionOpen, 0);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Eins"));
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Zwei"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("Zwei"));
 
     m_word->clearJournal();
     clickExport();
@@ -351,7 +351,7 @@ void TestWordExport::nothingSelected()
     QFETCH(DialogAnswer, noticeAnswer);
     QFETCH(bool, goesOn);
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText(QStringLiteral("Nichts markiert"));
+    f.Memo1->setText(QStringLiteral("Nichts markiert"));
     m_dialogs->answers = {noticeAnswer};
     clickExport();
 
@@ -362,7 +362,7 @@ void TestWordExport::nothingSelected()
         QCOMPARE(m_word->pastedTexts(), QStringList{kClipboardBefore});
     } else {
         QVERIFY(m_word->journal().isEmpty());
-        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Nichts markiert"));
+        QCOMPARE(f.Memo1->text(), QStringLiteral("Nichts markiert"));
     }
 }
 
@@ -373,7 +373,7 @@ void TestWordExport::textWindowKeptWhenNotClearing()
     f.Label3->setText(QStringLiteral("1 Namen"));
     exportText(QStringLiteral("Bleibt stehen"));
     QCOMPARE(m_word->pastedTexts(), QStringList{QStringLiteral("Bleibt stehen")});
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Bleibt stehen"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("Bleibt stehen"));
     QCOMPARE(f.Label3->text(), QStringLiteral("1 Namen"));
 }
 

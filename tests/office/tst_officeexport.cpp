@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "automation/Session.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Form1Fixture.h"
 #include "support/OfficeDocument.h"
 #include "support/ScriptedDialogs.h"
@@ -11,7 +12,6 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +93,7 @@ void TestOfficeExport::cleanupTestCase()
 
 void TestOfficeExport::exportText(const QString &text)
 {
-    m_form->Memo1->setPlainText(text);
+    m_form->Memo1->setText(text);
     m_form->Memo1->selectAll();
     QTest::mouseClick(m_form->Button4, Qt::LeftButton);
 }
@@ -129,7 +129,7 @@ void TestOfficeExport::twoExportsThenOfficeGoneThenNewDocument()
 #endif
     }
     QVERIFY(f.Button5->isVisible());
-    QVERIFY(f.Memo1->toPlainText().isEmpty());
+    QVERIFY(f.Memo1->text().isEmpty());
 
     exportText(QStringLiteral("Zweiter Text\nmit zwei Zeilen"));
     QCOMPARE(m_dialogs->shown.size(), 0);
@@ -142,7 +142,7 @@ void TestOfficeExport::twoExportsThenOfficeGoneThenNewDocument()
     QCOMPARE(m_dialogs->shown.first().kind, DialogKind::Error);
     QCOMPARE(m_dialogs->shown.first().text, kWordGone);
     QCOMPARE(WordSessionOpen, 0);
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Dritter Text"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("Dritter Text"));
 
     f.Memo1->selectAll();
     QTest::mouseClick(f.Button4, Qt::LeftButton);

@@ -3,6 +3,7 @@
 
 #include "app/Unit1.h"
 #include "platform/widgets/Desktop.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestMain.h"
@@ -11,7 +12,6 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -110,16 +110,17 @@ void TestForm1X11::anotherClientReadsTheSelection()
     QFETCH(QString, selected);
     ScriptedDialogs dialogs;
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText(text);
-    QTextCursor cursor = f.Memo1->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    f.Memo1->setTextCursor(cursor);
+    f.Memo1->setText(text);
+    // The window's positions count UTF-8 bytes, the table's characters.
+    const auto position = [&text](int characters) {
+        return long(text.left(characters).toUtf8().size());
+    };
+    f.Memo1->SendScintilla(QsciScintillaBase::SCI_SETSEL, position(start), position(end));
 
     QTest::mouseClick(f.Button3, Qt::LeftButton);
     QVERIFY(dialogs.shown.isEmpty());
     // "Fenster löschen" is ticked: the text window is empty, the clipboard keeps the text.
-    QVERIFY(f.Memo1->toPlainText().isEmpty());
+    QVERIFY(f.Memo1->text().isEmpty());
 
     bool ok = false;
     const QByteArray read = readWithXclip({}, &ok);
@@ -131,7 +132,7 @@ void TestForm1X11::onlyPlainTextIsOffered()
 {
     TForm1 &f = *m_form;
     f.CheckBox2->setChecked(false);
-    f.Memo1->setPlainText(QStringLiteral("eins\nzwei"));
+    f.Memo1->setText(QStringLiteral("eins\nzwei"));
     f.Memo1->selectAll();
     f.Button3->click();
     bool ok = false;
@@ -140,7 +141,7 @@ void TestForm1X11::onlyPlainTextIsOffered()
     QVERIFY2(ok, "xclip failed or hung");
     QVERIFY2(targets.contains("UTF8_STRING"), targets.constData());
     QVERIFY2(!targets.contains("text/html"), targets.constData());
-    QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("eins\nzwei"));
+    QCOMPARE(f.Memo1->text(), QStringLiteral("eins\nzwei"));
 }
 
 void TestForm1X11::sizeRuleHoldsOnTheServer_data()
@@ -175,7 +176,7 @@ void TestForm1X11::stackingKeepsThePlace()
     // real server shows is that the window comes back where it was, whole.
     talvex::setPauseForTesting([](int) {});
     TForm1 &f = *m_form;
-    f.Memo1->setPlainText(QStringLiteral("bleibt"));
+    f.Memo1->setText(QStringLiteral("bleibt"));
     f.move(40, 30);
     QTRY_COMPARE(f.frameGeometry().topLeft(), QPoint(40, 30));
     const QRect geometry = f.frameGeometry();
@@ -185,7 +186,7 @@ void TestForm1X11::stackingKeepsThePlace()
         QCOMPARE(f.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QTRY_COMPARE(f.frameGeometry(), geometry);
-        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("bleibt"));
+        QCOMPARE(f.Memo1->text(), QStringLiteral("bleibt"));
         QVERIFY(f.acceptDrops());
     }
     talvex::setPauseForTesting({});

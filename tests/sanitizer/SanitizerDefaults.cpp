@@ -3,6 +3,11 @@
 
 extern "C" {
 
+// The runtimes look these up; declared here, as no header of theirs does.
+const char *__asan_default_options();
+const char *__lsan_default_options();
+const char *__ubsan_default_options();
+
 const char *__asan_default_options()
 {
     return "detect_leaks=1";

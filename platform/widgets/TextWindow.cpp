@@ -1,0 +1,217 @@
+#include "platform/widgets/TextWindow.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QStringEncoder>
+
+namespace talvex {
+
+namespace {
+
+// The indicator that draws the strike-out: styles have none.
+constexpr int kStrikeOut = QsciScintillaBase::INDIC_CONTAINER;
+
+} // namespace
+
+TextWindow::TextWindow(QWidget *parent)
+    : QsciScintilla(parent), m_font(font()), m_colour(palette().color(QPalette::Text)),
+      m_paper(palette().color(QPalette::Base))
+{
+    setUtf8(true);
+    setEolMode(EolUnix);
+    setWrapMode(WrapNone);
+    setMargins(0);
+    setFolding(NoFoldStyle);
+    setAutoIndent(false);
+    setAutoCompletionSource(AcsNone);
+    setBraceMatching(NoBraceMatch);
+    // The scroll range follows the longest line shown so far: measuring every
+    // line of a million to find the longest would cost more than the rest.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
+    // Set last: Scintilla turns them back to "as needed" whenever the wrap
+    // mode changes.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Dropped files belong to the window around it.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+
+    SendScintilla(SCI_INDICSETSTYLE, kStrikeOut, INDIC_STRIKE);
+    // Text typed, pasted or added while strike-out is on is struck out too.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
+                if ((type & SC_MOD_INSERTTEXT) && m_font.strikeOut())
+                    strikeOut(position, length);
+            });
+    applyStyles();
+}
+
+void TextWindow::addLines(const QStringList &lines)
+{
+    addJoinedLines(textWindowLines(lines));
+}
+
+void TextWindow::addJoinedLines(const QByteArray &joined)
+{
+    if (joined.isEmpty())
+        return;
+    const long length = SendScintilla(SCI_GETLENGTH);
+    // Not kept for undo: a million lines would be held twice.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0);
+    if (length > 0 && SendScintilla(SCI_GETCHARAT, length - 1) != '\n')
+        SendScintilla(SCI_APPENDTEXT, uintptr_t(1), "\n");
+    SendScintilla(SCI_APPENDTEXT, uintptr_t(joined.size()), joined.constData());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETLENGTH));
+}
+
+int TextWindow::lineCount() const
+{
+    const long length = SendScintilla(SCI_GETLENGTH);
+    if (length == 0)
+        return 0;
+    const long last = SendScintilla(SCI_GETCHARAT, length - 1);
+    const int lines = int(SendScintilla(SCI_GETLINECOUNT));
+    return last == '\n' || last == '\r' ? lines - 1 : lines;
+}
+
+int TextWindow::selectionLength() const
+{
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    if (end <= start)
+        return 0;
+    // Counted in the window's own bytes: a selection of a million lines is
+    // not copied out to measure it.
+    const auto *selected = reinterpret_cast<const unsigned char *>(bytes(start, end));
+    int length = 0;
+    for (long i = 0; i < end - start; ++i) {
+        const unsigned char byte = selected[i];
+        length += (byte & 0xc0) != 0x80; // each character's first byte
+        length += byte >= 0xf0;          // outside the BMP: two code units
+        length += byte == '\n';
+    }
+    return length;
+}
+
+void TextWindow::copy()
+{
+    // Rectangles and several ranges are Scintilla's to put together.
+    if (SendScintilla(SCI_SELECTIONISRECTANGLE) || SendScintilla(SCI_GETSELECTIONS) > 1) {
+        QsciScintilla::copy();
+        return;
+    }
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    if (end <= start)
+        return;
+    // One copy of the bytes, instead of Scintilla's byte by byte and two more.
+    QGuiApplication::clipboard()->setMimeData(
+        toMimeData(QByteArray(bytes(start, end), end - start), false));
+}
+
+void TextWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        event->accept();
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
+}
+
+const char *TextWindow::bytes(long start, long end) const
+{
+    return reinterpret_cast<const char *>(
+        SendScintilla(SCI_GETRANGEPOINTER, uintptr_t(start), long(end - start)));
+}
+
+void TextWindow::setTextFont(const QFont &font, const QColor &colour)
+{
+    m_font = font;
+    QsciScintilla::setColor(colour);
+    m_colour = colour;
+    applyStyles();
+}
+
+void TextWindow::setColor(const QColor &colour)
+{
+    setTextFont(m_font, colour);
+}
+
+void TextWindow::setPaper(const QColor &colour)
+{
+    QsciScintilla::setPaper(colour);
+    m_paper = colour;
+    applyStyles();
+}
+
+void TextWindow::applyStyles()
+{
+    // The font is taken in points: one given in pixels is converted at the
+    // window's resolution, which Scintilla converts back with.
+    const double points =
+        m_font.pointSizeF() > 0 ? m_font.pointSizeF() : m_font.pixelSize() * 72.0 / logicalDpiY();
+    SendScintilla(SCI_STYLESETFONT, STYLE_DEFAULT, m_font.family().toUtf8().constData());
+    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT,
+                  long(qRound(points * SC_FONT_SIZE_MULTIPLIER)));
+    SendScintilla(SCI_STYLESETWEIGHT, STYLE_DEFAULT, long(m_font.weight()));
+    SendScintilla(SCI_STYLESETITALIC, STYLE_DEFAULT, long(m_font.italic()));
+    SendScintilla(SCI_STYLESETUNDERLINE, STYLE_DEFAULT, long(m_font.underline()));
+    SendScintilla(SCI_STYLESETFORE, STYLE_DEFAULT, m_colour);
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, m_paper);
+    // Every style as the default one: the text, control characters, the
+    // space after the last line.
+    SendScintilla(SCI_STYLECLEARALL);
+
+    SendScintilla(SCI_INDICSETFORE, kStrikeOut, m_colour);
+    const long length = SendScintilla(SCI_GETLENGTH);
+    SendScintilla(SCI_SETINDICATORCURRENT, kStrikeOut);
+    if (m_font.strikeOut())
+        strikeOut(0, length);
+    else
+        SendScintilla(SCI_INDICATORCLEARRANGE, 0, length);
+}
+
+void TextWindow::strikeOut(long start, long length)
+{
+    SendScintilla(SCI_SETINDICATORCURRENT, kStrikeOut);
+    SendScintilla(SCI_INDICATORFILLRANGE, start, length);
+}
+
+QMimeData *TextWindow::toMimeData(const QByteArray &text, bool) const
+{
+    auto *mime = new QMimeData;
+    // Kept as the UTF-8 bytes that X hands on: a million lines are not
+    // converted to a QString and back for every program that reads them.
+    mime->setData(QStringLiteral("text/plain"), text);
+    return mime;
+}
+
+bool TextWindow::focusNextPrevChild(bool next)
+{
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+QByteArray textWindowLines(const QStringList &lines)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype characters = 0;
+    for (const QString &line : lines)
+        characters += line.size() + 1;
+    // Room for the longest encoding; the pages never written are never used.
+    QByteArray joined(encoder.requiredSpace(characters), Qt::Uninitialized);
+    char *end = joined.data();
+    for (const QString &line : lines) {
+        end = encoder.appendToBuffer(end, line);
+        *end++ = '\n';
+    }
+    joined.truncate(end - joined.constData());
+    return joined;
+}
+
+} // namespace talvex

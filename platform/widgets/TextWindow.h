@@ -1,0 +1,75 @@
+#pragma once
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+
+class QMimeData;
+
+namespace talvex {
+
+// The main window's text window. It holds its text as the listings write it:
+// every added line ends in a line break ("\n"), and a line feed or carriage
+// return inside a line stays a character there (shown as a line end). Plain
+// text in UTF-8, no wrap, both scroll bars always shown, no margins; files
+// dropped on it are left to the window around it.
+class TextWindow : public QsciScintilla
+{
+    Q_OBJECT
+public:
+    explicit TextWindow(QWidget *parent = nullptr);
+
+    // Adds lines at the end in one step: one change of the text and one
+    // repaint however many lines, the text before them left as it is. A text
+    // that does not end in a line break gets one first, so no line joins the
+    // one before it. The caret goes to the end, and the view follows it.
+    void addLines(const QStringList &lines);
+    // The same for lines already joined by textWindowLines().
+    void addJoinedLines(const QByteArray &joined);
+
+    // The number of lines; an empty window has none, and the empty rest
+    // after a final line break is no line of its own.
+    int lineCount() const;
+
+    // The selection's length in characters (UTF-16 code units), each line
+    // feed counted as two, as the line break it stands for is (CR LF).
+    int selectionLength() const;
+
+    // Font, colour, underline and strike-out for the whole text, also for
+    // text added later. A font sized in pixels keeps its pixel size.
+    void setTextFont(const QFont &font, const QColor &colour);
+    QFont textFont() const { return m_font; }
+    QColor textColour() const { return m_colour; }
+
+    void setColor(const QColor &colour) override;
+    void setPaper(const QColor &colour) override;
+
+    // The selection to the clipboard as plain text, as it is held; without
+    // a selection the clipboard keeps what it holds. Ctrl+C does the same.
+    void copy() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    // Plain text only, for the clipboard and for drags out of the window.
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+    // Tab and Shift+Tab move on to the next control, as everywhere else in the window.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // The window's own bytes from `start` to `end`, read in place.
+    const char *bytes(long start, long end) const;
+    void applyStyles();
+    void strikeOut(long start, long length);
+
+    QFont m_font;
+    QColor m_colour;
+    QColor m_paper;
+};
+
+// Lines as the text window takes them in one step: UTF-8, each line ending in "\n".
+QByteArray textWindowLines(const QStringList &lines);
+
+} // namespace talvex
