@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "automation/Session.h"
+#include "platform/widgets/TextWindow.h"
 #include "support/Form1Fixture.h"
 #include "support/OfficeDocument.h"
 #include "support/ScriptedDialogs.h"
@@ -8,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,7 +84,7 @@ void TestOfficeLongExport::cleanupTestCase()
 
 void TestOfficeLongExport::exportLines(const QStringList &lines)
 {
-    m_form->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    m_form->Memo1->setText(lines.join(QLatin1Char('\n')));
     m_form->Memo1->selectAll();
     QTest::mouseClick(m_form->Button4, Qt::LeftButton);
 }
@@ -105,7 +105,7 @@ void TestOfficeLongExport::longListingThenAppend()
     exportLines(listing);
     qInfo("20 000 lines exported in %lld ms", timer.elapsed());
     QCOMPARE(m_dialogs->shown.size(), 0);
-    QVERIFY(m_form->Memo1->toPlainText().isEmpty());
+    QVERIFY(m_form->Memo1->text().isEmpty());
 
     const QStringList appended = listingLines(1000, QStringLiteral("/musik/Neu"));
     exportLines(appended);
