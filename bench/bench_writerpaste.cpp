@@ -2,7 +2,10 @@
 // the backend plugin on an office started here headless with a private
 // profile: the same member calls as the program's export, timed.
 //
-//   bench_writerpaste [LINES...]      default: 1000 20000 100000 1000000
+//   bench_writerpaste [LINES...]      default: 1000 20000 100000
+//
+// A million lines take about half an hour and 2 GB of the office's memory,
+// so that length runs only when asked for: bench_writerpaste 1000000.
 //
 // For each length: a first export (a new document with its header, then the
 // text) and three appends of 1 000 lines to the document it made. Each
@@ -158,7 +161,7 @@ int main(int argc, char *argv[])
         lengths << lines;
     }
     if (lengths.isEmpty())
-        lengths = {1000, 20000, 100000, 1000000};
+        lengths = {1000, 20000, 100000};
 
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
