@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace talvex {
 
@@ -15,6 +16,11 @@ void TForm1::Button4Click()
 {
     if (!selectionCheckPasses(Memo1))
         return;
+    // A long listing keeps the word processor busy for a while; the button
+    // stays pressed until the export is through, since the cursor does not
+    // change and the window takes no input meanwhile.
+    Button4->setDown(true);
+    const auto release = qScopeGuard([this] { Button4->setDown(false); });
     if (WordSessionOpen == 0) {
         if (!startWordSession(WordApp, WordSessionOpen))
             return;

@@ -16,6 +16,9 @@ public:
     virtual ~BackendHost() = default;
     // The clipboard's plain text as this process reads it ("" when it holds none).
     virtual QString clipboardText() = 0;
+    // A long member call tells now and then that the application got on with
+    // it; each time, the call's bound starts anew. Only from the call itself.
+    virtual void progressing() {}
 };
 
 class Backend
@@ -43,7 +46,7 @@ namespace talvex::automation {
 // The version of this contract, raised with every change to Backend or
 // BackendHost. The session uses a plugin only when it was built for the same
 // one, since another layout of these classes would be undefined behaviour.
-constexpr int BackendInterfaceVersion = 2;
+constexpr int BackendInterfaceVersion = 3;
 
 // A backend plugin exports two functions: the contract version it was built
 // for, and its backend, which lives until the process ends.

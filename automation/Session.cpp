@@ -4,7 +4,6 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -122,6 +121,8 @@ SessionThread &sessionThread()
     return thread;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Outcome
 {
     std::mutex mutex;
@@ -129,7 +130,12 @@ struct Outcome
     bool done = false;
     Value result;
     QString errorText;
+    // When the call last told that it got on; the bound counts from then.
+    Clock::time_point lastProgress;
 };
+
+// The outcome of the call the session thread is running, for its progress.
+thread_local Outcome *runningOutcome = nullptr;
 
 // How long the caller waits for a call's end before it serves its events
 // again: short enough for paint and clipboard requests, and the bound of
@@ -141,9 +147,11 @@ constexpr auto ServeEventsEvery = std::chrono::milliseconds(10);
 Value runInSession(std::function<Value()> work, int deadlineMs)
 {
     auto outcome = std::make_shared<Outcome>();
+    outcome->lastProgress = Clock::now();
     sessionThread().post([outcome, work = std::move(work)] {
         Value result;
         QString errorText;
+        runningOutcome = outcome.get();
         try {
             result = work();
         } catch (const std::exception &error) {
@@ -153,6 +161,7 @@ Value runInSession(std::function<Value()> work, int deadlineMs)
         } catch (...) {
             errorText = QStringLiteral("Unbekannter Fehler der Automatisierung");
         }
+        runningOutcome = nullptr;
         {
             std::lock_guard lock(outcome->mutex);
             outcome->result = std::move(result);
@@ -162,8 +171,9 @@ Value runInSession(std::function<Value()> work, int deadlineMs)
         outcome->finished.notify_all();
     });
 
-    const QDeadlineTimer deadline(deadlineMs);
+    const auto bound = std::chrono::milliseconds(deadlineMs);
     for (;;) {
+        Clock::time_point deadline;
         {
             std::unique_lock lock(outcome->mutex);
             outcome->finished.wait_for(lock, ServeEventsEvery,
@@ -173,8 +183,10 @@ Value runInSession(std::function<Value()> work, int deadlineMs)
                     throw Error(outcome->errorText);
                 return std::move(outcome->result);
             }
+            // From when the call was asked for, or when it last got on.
+            deadline = outcome->lastProgress + bound;
         }
-        if (deadline.hasExpired())
+        if (Clock::now() >= deadline)
             throw Error(QStringLiteral("Die Anwendung antwortet nicht (Zeitlimit überschritten)"));
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
@@ -214,9 +226,19 @@ Value SessionObject::invoke(InvokeKind kind, const QString &member, const Argume
                         CallDeadlineMs);
 }
 
-class ClipboardHost : public BackendHost
+class SessionHost : public BackendHost
 {
 public:
+    // A long call, e.g. a paste of many lines, gets on in steps: only a step
+    // that takes too long means the application hangs, not the whole call.
+    void progressing() override
+    {
+        if (Outcome *outcome = runningOutcome) {
+            std::lock_guard lock(outcome->mutex);
+            outcome->lastProgress = Clock::now();
+        }
+    }
+
     QString clipboardText() override
     {
         QString text;
@@ -232,9 +254,9 @@ public:
     }
 };
 
-ClipboardHost &clipboardHost()
+SessionHost &sessionHost()
 {
-    static ClipboardHost host;
+    static SessionHost host;
     return host;
 }
 
@@ -364,7 +386,7 @@ ObjectRef createObject(const QString &programId)
                    [backend, key, givenUp] {
                        if (*givenUp)
                            throw Error(QStringLiteral("Die Anwendung wird nicht mehr gebraucht."));
-                       return wrapped(Value(backend->createApplication(key, clipboardHost())));
+                       return wrapped(Value(backend->createApplication(key, sessionHost())));
                    },
                    CreateDeadlineMs)
             .toObject();

@@ -12,8 +12,9 @@ class Backend;
 // Its members, and those of every object reached through it, run on the one
 // session thread; the calling thread waits for each, still serving paint,
 // timers and clipboard requests but no user input, and gets Error when the
-// call fails or does not end in time. A creation that fails or runs out of
-// time ends whatever its backend was still starting. Throws Error.
+// call fails or does not end in time; a call whose backend tells its progress
+// (BackendHost::progressing) has that time from its last progress on. A creation that fails or runs
+// out of time ends whatever its backend was still starting. Throws Error.
 ObjectRef createObject(const QString &programId);
 
 // Where the plugin of a program id is looked for, in this order: beside an

@@ -30,6 +30,10 @@ namespace talvex::automation::writer {
 
 namespace {
 
+// Small enough that a slice takes a fraction of a second in a document of
+// any length; the calls for the slices are too few to count.
+constexpr int ParagraphsPerSlice = 1000;
+
 Reference<frame::XController> controllerOf(const Reference<frame::XModel> &model)
 {
     Reference<frame::XController> controller = model->getCurrentController();
@@ -133,11 +137,10 @@ void WriterDocument::seekBody()
     m_bodyPosition.clear();
 }
 
-void WriterDocument::insertText(const QString &text) const
+void WriterDocument::insertText(const QString &text, const std::function<void()> &progress) const
 {
     // The text API ends a paragraph at a carriage return and breaks the line
-    // at a line feed; one call for the whole text, since a call per line
-    // makes a long listing take minutes.
+    // at a line feed.
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n"));
     const QString paragraphs = QString(text).replace(lineEnd, QStringLiteral("\r"));
 
@@ -146,8 +149,29 @@ void WriterDocument::insertText(const QString &text) const
     // A model cursor keeps its place behind what it inserted, so the view
     // cursor is moved there afterwards.
     const Reference<text::XTextCursor> cursor = target->createTextCursorByRange(view->getEnd());
-    target->insertString(range(cursor), toOUString(paragraphs), false);
-    view->gotoRange(cursor->getEnd(), false);
+    // A call per line makes a long listing take minutes, and so does one call
+    // for all of it: Writer lays out what a call inserted only when the call
+    // ends, and until then each new paragraph is hung at the end of one page
+    // whose paragraphs it walks, so the cost grows with the square of the
+    // length (100 000 lines took four minutes). A call per slice keeps that
+    // walk short; moving the view cursor along lays the slice out at once.
+    qsizetype from = 0;
+    while (from < paragraphs.size()) {
+        qsizetype to = from;
+        for (int count = 0; count < ParagraphsPerSlice && to < paragraphs.size(); ++count) {
+            const qsizetype end = paragraphs.indexOf(QLatin1Char('\r'), to);
+            to = end < 0 ? paragraphs.size() : end + 1;
+        }
+        target->insertString(
+            range(cursor),
+            OUString(reinterpret_cast<const sal_Unicode *>(paragraphs.constData()) + from,
+                     sal_Int32(to - from)),
+            false);
+        view->gotoRange(cursor->getEnd(), false);
+        from = to;
+        if (progress)
+            progress();
+    }
 }
 
 void WriterDocument::insertParagraph() const

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace talvex::automation::writer {
@@ -40,8 +41,9 @@ public:
     void seekBody();
 
     // Inserts at the insertion point, which ends after the text. Each line end
-    // ("\r\n", "\n", "\r") becomes a paragraph break.
-    void insertText(const QString &text) const;
+    // ("\r\n", "\n", "\r") becomes a paragraph break. A long text goes in
+    // slices; progress is called after each.
+    void insertText(const QString &text, const std::function<void()> &progress = {}) const;
     void insertParagraph() const;
 
     int fontSize() const;

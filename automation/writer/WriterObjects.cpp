@@ -178,7 +178,8 @@ public:
         } else if (access.is("paste")) {
             access.expectRead();
             const QString text = m_host.clipboardText();
-            documentWork(access, document, [&] { document.insertText(text); });
+            documentWork(access, document,
+                         [&] { document.insertText(text, [this] { m_host.progressing(); }); });
         } else if (access.is("MoveDown")) {
             access.expectRead();
             documentWork(access, document, [&] { document.moveDown(); });

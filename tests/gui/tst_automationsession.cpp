@@ -26,19 +26,34 @@ public:
     class Thing : public Object
     {
     public:
-        explicit Thing(ThreadRecordingBackend &backend) : m_backend(backend) {}
+        Thing(ThreadRecordingBackend &backend, BackendHost &host) : m_backend(backend), m_host(host)
+        {
+        }
         ~Thing() override { m_backend.threads << QThread::currentThread(); }
 
         Value invoke(InvokeKind kind, const QString &member, const Arguments &arguments) override
         {
             m_backend.threads << QThread::currentThread();
             if (isMember(member, QLatin1String("Child")))
-                return Value(ObjectRef(std::make_shared<Thing>(m_backend)));
+                return Value(ObjectRef(std::make_shared<Thing>(m_backend, m_host)));
             if (isMember(member, QLatin1String("Echo")) && kind == InvokeKind::Call)
                 return arguments.isEmpty() ? Value() : arguments.first().value;
             if (isMember(member, QLatin1String("Hang"))) {
                 m_backend.letGo.acquire();
                 return 1;
+            }
+            if (isMember(member, QLatin1String("Steps"))) {
+                // Steps(count, ms, tells): that many steps, telling after each
+                // that it got on when asked to.
+                if (arguments.size() != 3)
+                    throw Error(QStringLiteral("Falsche Anzahl an Argumenten"));
+                const int count = arguments[0].value.toInt();
+                for (int step = 0; step < count; ++step) {
+                    QThread::msleep(arguments[1].value.toInt());
+                    if (arguments[2].value.toBool())
+                        m_host.progressing();
+                }
+                return count;
             }
             if (isMember(member, QLatin1String("Throw")))
                 throw std::runtime_error("kaputt");
@@ -47,13 +62,14 @@ public:
 
     private:
         ThreadRecordingBackend &m_backend;
+        BackendHost &m_host;
     };
 
-    ObjectRef createApplication(const QString &, BackendHost &) override
+    ObjectRef createApplication(const QString &, BackendHost &host) override
     {
         threads << QThread::currentThread();
         ++creations;
-        return std::make_shared<Thing>(*this);
+        return std::make_shared<Thing>(*this, host);
     }
 
     void abandonUnfinishedStarts() override { ++abandons; }
@@ -74,6 +90,8 @@ private Q_SLOTS:
     void errorsCarryTheirText_data();
     void errorsCarryTheirText();
     void hungCallEndsInErrorWhileTimersRun();
+    void boundCountsFromTheLastProgress_data();
+    void boundCountsFromTheLastProgress();
     void creationPastItsBoundIsAbandoned();
     void unknownProgramId();
     void pluginOfAnotherContractIsRefused_data();
@@ -165,6 +183,38 @@ void TestAutomationSession::hungCallEndsInErrorWhileTimersRun()
     // Once the stuck call has come back, the session answers again.
     setDeadlinesForTesting(5000, 5000);
     QCOMPARE(application.call(QStringLiteral("Echo"), {2}).toInt(), 2);
+}
+
+void TestAutomationSession::boundCountsFromTheLastProgress_data()
+{
+    QTest::addColumn<bool>("tells");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("gets on in steps") << true << true;
+    QTest::newRow("never tells") << false << false;
+}
+
+// A call of ten steps of 100 ms under a bound of 400 ms: one that tells after
+// each step completes, one that does not runs out of time.
+void TestAutomationSession::boundCountsFromTheLastProgress()
+{
+    QFETCH(bool, tells);
+    QFETCH(bool, completes);
+    const Value application = createObject(QStringLiteral("test.application"));
+    setDeadlinesForTesting(5000, 400);
+    QString failure;
+    try {
+        QCOMPARE(application.call(QStringLiteral("Steps"), {10, 100, Value(tells)}).toInt(), 10);
+    } catch (const Error &error) {
+        failure = error.text();
+    }
+    setDeadlinesForTesting(5000, 5000);
+    if (completes)
+        QCOMPARE(failure, QString());
+    else
+        QCOMPARE(failure,
+                 QStringLiteral("Die Anwendung antwortet nicht (Zeitlimit überschritten)"));
+    // The session answers again once the steps are through.
+    QCOMPARE(application.call(QStringLiteral("Echo"), {5}).toInt(), 5);
 }
 
 void TestAutomationSession::creationPastItsBoundIsAbandoned()

@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void nothingSelected_data();
     void nothingSelected();
     void textWindowKeptWhenNotClearing();
+    void longPasteOutlastsTheCallBound();
     void showHideActsOnActualVisibility();
     void closeTimeStep_data();
     void closeTimeStep();
@@ -372,6 +375,72 @@ void TestWordExport::textWindowKeptWhenNotClearing()
     QCOMPARE(m_word->pastedTexts(), QStringList{QStringLiteral("Bleibt stehen")});
     QCOMPARE(f.Memo1->text(), QStringLiteral("Bleibt stehen"));
     QCOMPARE(f.Label3->text(), QStringLiteral("1 Namen"));
+}
+
+namespace {
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+// A paste that takes longer than a call may, while the word processor tells
+// that it gets on: it completes, and meanwhile the window paints, shows the
+// export button pressed, keeps its cursor and leaves the count display alone.
+void TestWordExport::longPasteOutlastsTheCallBound()
+{
+    TForm1 &f = *m_form;
+    talvex::automation::setDeadlinesForTesting(5000, 200);
+    const auto restore =
+        qScopeGuard([] { talvex::automation::setDeadlinesForTesting(90000, 30000); });
+    m_word->pasteTakes(8, 100);
+    // Kept, so that the text window and the count display read the same after.
+    f.CheckBox2->setChecked(false);
+    f.Label3->setText(QStringLiteral("7 Namen"));
+
+    PaintCounter counter;
+    f.installEventFilter(&counter);
+    bool sawPressed = false;
+    bool sawOtherCursor = false;
+    QStringList countTexts;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (!m_word->journal().contains(QStringLiteral("call Selection.paste()")))
+            return;
+        sawPressed = sawPressed || f.Button4->isDown();
+        sawOtherCursor = sawOtherCursor || QGuiApplication::overrideCursor();
+        countTexts << f.Label3->text();
+        f.update();
+    });
+    sampler.start(0);
+    exportText(QStringLiteral("Lange Liste"));
+    sampler.stop();
+    f.removeEventFilter(&counter);
+
+    QVERIFY(m_dialogs->shown.isEmpty());
+    QCOMPARE(m_word->journal(), sessionStart() + plainWindowSetUp() + headerSteps() + pasteSteps());
+    QCOMPARE(m_word->pastedTexts(), QStringList{QStringLiteral("Lange Liste")});
+    QVERIFY(sawPressed);
+    QVERIFY(!sawOtherCursor);
+    QVERIFY(counter.paints > 0);
+    QVERIFY(!countTexts.isEmpty());
+    for (const QString &text : countTexts)
+        QCOMPARE(text, QStringLiteral("7 Namen"));
+    QCOMPARE(f.Label3->text(), QStringLiteral("7 Namen"));
+    QVERIFY(!f.Button4->isDown());
+    QVERIFY(f.Button5->isVisible());
 }
 
 void TestWordExport::showHideActsOnActualVisibility()

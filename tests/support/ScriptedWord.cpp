@@ -2,7 +2,9 @@
 
 #include "automation/WordConstants.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace talvex::automation {
 
@@ -27,6 +29,8 @@ struct ScriptedWord::Shared
     QList<std::shared_ptr<Application>> applications;
     int splitSpecial = 0;
     int viewType = word::wdPrintView;
+    int pasteSteps = 0;
+    int pasteStepMs = 0;
 };
 
 namespace {
@@ -226,6 +230,13 @@ private:
             // thread through the host.
             const QString text = m_host.clipboardText();
             access.lock.lock();
+            for (int step = 0; step < m_shared->pasteSteps; ++step) {
+                const auto stepTime = std::chrono::milliseconds(m_shared->pasteStepMs);
+                access.lock.unlock();
+                std::this_thread::sleep_for(stepTime);
+                m_host.progressing();
+                access.lock.lock();
+            }
             m_shared->pasted << text;
             return Value();
         }
@@ -361,6 +372,13 @@ void ScriptedWord::setViewType(int value)
     m_shared->viewType = value;
     if (!m_shared->applications.isEmpty())
         m_shared->applications.last()->viewType = value;
+}
+
+void ScriptedWord::pasteTakes(int steps, int stepMs)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->pasteSteps = steps;
+    m_shared->pasteStepMs = stepMs;
 }
 
 QStringList ScriptedWord::pastedTexts() const

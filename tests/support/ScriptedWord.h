@@ -40,6 +40,9 @@ public:
     // The document window of the application created last and of those created later.
     void setSplitSpecial(int value);
     void setViewType(int value);
+    // Each paste from now on takes that many steps of the given length and
+    // tells the host after each that it got on.
+    void pasteTakes(int steps, int stepMs);
     // What each paste found on the clipboard.
     QStringList pastedTexts() const;
     int applicationsCreated() const;
