@@ -13,23 +13,11 @@
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
 
+#include "support/WindowShots.h"
 #include "support/X11Windows.h"
 #include "support/XvfbServer.h"
 
 #include <sys/prctl.h>
-
-namespace {
-
-int countPixels(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
-    return n;
-}
-
-} // namespace
 
 class RealWindowTest : public QObject
 {
@@ -74,16 +62,9 @@ private slots:
         QVERIFY2(!windows.isEmpty(), "no viewable top-level window titled \"Talvex\" within 20 s");
         QCOMPARE(windows.size(), 1);
 
-        // Mapped is not yet painted: grab until the first frame has arrived.
         const QRgb orange = qRgb(243, 151, 12);
         const QRgb green = qRgb(168, 217, 170);
-        QImage shot;
-        deadline.setRemainingTime(20000);
-        do {
-            QTest::qWait(200);
-            shot = QGuiApplication::primaryScreen()->grabWindow(windows.first()).toImage();
-        } while (!deadline.hasExpired() &&
-                 countPixels(shot, orange) < shot.width() * shot.height() / 50);
+        const QImage shot = grabOncePainted(windows.first(), orange, 50, QDeadlineTimer(20000));
 
         const QString path =
             QDir(QStringLiteral(TALVEX_SHOT_DIR)).filePath(QStringLiteral("talvex-window.png"));

@@ -13,21 +13,13 @@
 #include <QtGui/QScreen>
 #include <QtTest/QtTest>
 
+#include "support/WindowShots.h"
 #include "support/X11Windows.h"
 #include "support/XvfbServer.h"
 
 #include <sys/prctl.h>
 
 namespace {
-
-int countPixels(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
-    return n;
-}
 
 // Breeze Dark's main colours, as a dark KDE desktop keeps them.
 const char *const darkScheme = "[Colors:Window]\n"
@@ -108,16 +100,10 @@ void ScreenshotTest::mainWindow()
     }
     QVERIFY2(!windows.isEmpty(), program.readAll().constData());
 
-    // Mapped is not yet painted: grab until the text window's green is there.
+    // Painted when the text window's green is there.
     const QRgb orange = qRgb(243, 151, 12);
     const QRgb green = qRgb(168, 217, 170);
-    QImage shot;
-    deadline.setRemainingTime(20000);
-    do {
-        QTest::qWait(100);
-        shot = QGuiApplication::primaryScreen()->grabWindow(windows.first()).toImage();
-    } while (!deadline.hasExpired() &&
-             countPixels(shot, green) < shot.width() * shot.height() / 100);
+    const QImage shot = grabOncePainted(windows.first(), green, 100, QDeadlineTimer(20000));
 
     const QString name =
         QStringLiteral("talvex-%1-%2x.png").arg(QLatin1String(dark ? "dark" : "light")).arg(scale);
