@@ -69,13 +69,10 @@ void TestOfficeExport::initTestCase()
     // handler is set by now and would take the signal for a crash.
     std::signal(SIGPIPE, SIG_IGN);
     QVERIFY(m_home.isValid());
-    // The office keeps its profile under HOME; without a display it runs headless.
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    for (const char *name : {"WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                             "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qunsetenv(name);
-#ifndef TALVEX_OFFICE_ON_X
-    qunsetenv("DISPLAY");
+#ifdef TALVEX_OFFICE_ON_X
+    useOfficeHome(m_home.path(), true);
+#else
+    useOfficeHome(m_home.path());
 #endif
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_form = shownForm1();

@@ -64,10 +64,7 @@ void TestOfficeLongExport::initTestCase()
     // handler is set by now and would take the signal for a crash.
     std::signal(SIGPIPE, SIG_IGN);
     QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                             "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qunsetenv(name);
+    useOfficeHome(m_home.path());
     m_dialogs = std::make_unique<ScriptedDialogs>();
     m_form = shownForm1();
     QVERIFY(m_form);

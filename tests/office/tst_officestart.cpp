@@ -116,10 +116,7 @@ void TestOfficeStart::initTestCase()
     // report the signal as a crash.
     std::signal(SIGPIPE, SIG_IGN);
     QVERIFY(m_home.isValid());
-    qputenv("HOME", QFile::encodeName(m_home.path()));
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                             "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-        qunsetenv(name);
+    useOfficeHome(m_home.path());
     m_plugin = loadPlugin();
     QVERIFY(m_plugin.backend);
     QVERIFY(m_plugin.setOffice);

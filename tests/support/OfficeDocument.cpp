@@ -138,6 +138,16 @@ void readBody(const Reference<text::XTextDocument> &document, WriterContent *con
 
 } // namespace
 
+void useOfficeHome(const QString &home, bool keepDisplay)
+{
+    qputenv("HOME", QFile::encodeName(home));
+    for (const char *name : {"WAYLAND_DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                             "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        qunsetenv(name);
+    if (!keepDisplay)
+        qunsetenv("DISPLAY");
+}
+
 QList<pid_t> officeProcesses(const QString &home)
 {
     const QByteArray wanted = "HOME=" + QFile::encodeName(home);

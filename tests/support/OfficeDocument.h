@@ -21,6 +21,12 @@ struct WriterContent
     QList<double> charHeights;
 };
 
+// Makes the folder the HOME of the offices this process starts, so that they
+// keep their profile there, and takes away what would point them elsewhere
+// (XDG folders, a Wayland display, and the X display unless kept): without a
+// display they run headless.
+void useOfficeHome(const QString &home, bool keepDisplay = false);
+
 // The offices whose environment has HOME set to the folder.
 QList<pid_t> officeProcesses(const QString &home);
 
