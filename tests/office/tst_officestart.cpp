@@ -58,16 +58,18 @@ QString officePipeSocket(const QString &name)
 // failed with an Error, as it should.
 int startOfficeAsOrdinaryUser(int argc, char *argv[])
 {
-    if (!dropToOrdinaryUser()) {
-        std::printf("cannot drop root's rights\n");
-        return 2;
-    }
-    QCoreApplication application(argc, argv);
+    // Loaded while still root: the build folder may be closed to other users
+    // (a clone in a folder from mktemp -d is).
     const Plugin plugin = loadPlugin();
     if (!plugin.backend || !plugin.setOffice) {
         std::printf("cannot load the plugin\n");
         return 2;
     }
+    if (!dropToOrdinaryUser()) {
+        std::printf("cannot drop root's rights\n");
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
     plugin.setOffice(nullptr, QByteArray(argv[2]).toInt());
     NoClipboard host;
     try {
@@ -262,6 +264,8 @@ void TestOfficeStart::readOnlyHome()
 
     QProcess child;
     child.setProcessEnvironment(environment);
+    // The office as that user must be able to enter its working folder.
+    child.setWorkingDirectory(home.path());
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer waited;
     waited.start();
