@@ -53,8 +53,12 @@ public:
                 ::dup2(log, STDERR_FILENO);
             }
             const std::string fd = std::to_string(fds[1]);
+            // Without -noreset the server resets whenever its last client leaves, and a
+            // client that connects during the reset is refused: under load 6-7 of 800
+            // short-lived connections failed that way, none with -noreset. Tests poll
+            // with short-lived connections while the program connects.
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
-                     "tcp", static_cast<char *>(nullptr));
+                     "tcp", "-noreset", static_cast<char *>(nullptr));
             std::perror("exec Xvfb");
             ::_exit(127);
         }
