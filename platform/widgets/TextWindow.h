@@ -60,6 +60,10 @@ public:
     // a selection the clipboard keeps what it holds. Ctrl+C does the same.
     void copy() override;
 
+    // Selects the whole text, caret at its start, and offers it as X11's
+    // PRIMARY selection, as the editor's own select-all does.
+    void selectAll(bool select = true) override;
+
     // Entries that the window around it adds below the editor's own in the
     // context menu; they stay the caller's.
     void addContextActions(const QList<QAction *> &actions);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -53,6 +54,8 @@ private Q_SLOTS:
     void selectionLength_data();
     void selectionLength();
     void copyIsPlainTextAsHeld();
+    void selectAllAsTheEditorsOwn_data();
+    void selectAllAsTheEditorsOwn();
     void fontColourUnderlineStrikeOut();
     void pixelFontKeepsItsSize();
     void coloursPainted();
@@ -182,6 +185,72 @@ void TestTextWindow::copyIsPlainTextAsHeld()
     QTest::keyClick(&memo, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("X\n\r\n-----\n"));
     QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
+}
+
+void TestTextWindow::selectAllAsTheEditorsOwn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("nothing selected before") << "eins\nzwei\n"
+                                             << "";
+    QTest::newRow("a part selected before") << QString::fromUtf8("Größe\nÄrger\n") << "part";
+    QTest::newRow("a rectangle selected before") << "abc\ndef\nghi\n"
+                                                 << "rectangle";
+    QTest::newRow("an empty window") << ""
+                                     << "";
+}
+
+// The window selects all its own way (for speed); what follows must not tell
+// it from the editor's own select-all.
+void TestTextWindow::selectAllAsTheEditorsOwn()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, before);
+    struct Seen
+    {
+        long caret, anchor, mode, ranges;
+        bool hasSelected;
+        QString selected;
+        QVariant lastCopyAvailable;
+        QString afterTyping;
+    };
+    const auto selectAllIn = [&](QsciScintilla &memo) {
+        memo.setText(text);
+        if (before == QLatin1String("part")) {
+            memo.SendScintilla(Sci::SCI_SETSEL, 1, 4);
+        } else if (before == QLatin1String("rectangle")) {
+            memo.SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONANCHOR, 1UL);
+            memo.SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONCARET, 10UL);
+        }
+        QSignalSpy copyAvailable(&memo, &QsciScintilla::copyAvailable);
+        QSignalSpy selectionChanged(&memo, &QsciScintilla::selectionChanged);
+        memo.selectAll();
+        Seen seen{memo.SendScintilla(Sci::SCI_GETCURRENTPOS),
+                  memo.SendScintilla(Sci::SCI_GETANCHOR),
+                  memo.SendScintilla(Sci::SCI_GETSELECTIONMODE),
+                  memo.SendScintilla(Sci::SCI_GETSELECTIONS),
+                  memo.hasSelectedText(),
+                  memo.selectedText(),
+                  copyAvailable.isEmpty() ? QVariant() : copyAvailable.last().at(0),
+                  {}};
+        if (selectionChanged.isEmpty())
+            seen.lastCopyAvailable = QStringLiteral("no selectionChanged");
+        QTest::keyClicks(&memo, QStringLiteral("x"));
+        seen.afterTyping = memo.text();
+        return seen;
+    };
+    TextWindow ours;
+    QsciScintilla editors;
+    const Seen got = selectAllIn(ours);
+    const Seen expected = selectAllIn(editors);
+    QCOMPARE(got.caret, expected.caret);
+    QCOMPARE(got.anchor, expected.anchor);
+    QCOMPARE(got.mode, expected.mode);
+    QCOMPARE(got.ranges, expected.ranges);
+    QCOMPARE(got.hasSelected, expected.hasSelected);
+    QCOMPARE(got.selected, expected.selected);
+    QCOMPARE(got.lastCopyAvailable, expected.lastCopyAvailable);
+    QCOMPARE(got.afterTyping, expected.afterTyping);
 }
 
 void TestTextWindow::fontColourUnderlineStrikeOut()

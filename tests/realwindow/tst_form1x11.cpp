@@ -71,6 +71,7 @@ private Q_SLOTS:
     void anotherClientReadsTheSelection_data();
     void anotherClientReadsTheSelection();
     void onlyPlainTextIsOffered();
+    void selectAllOffersThePrimarySelection();
     void sizeRuleHoldsOnTheServer_data();
     void sizeRuleHoldsOnTheServer();
     void stackingKeepsThePlace();
@@ -142,6 +143,21 @@ void TestForm1X11::onlyPlainTextIsOffered()
     QVERIFY2(targets.contains("UTF8_STRING"), targets.constData());
     QVERIFY2(!targets.contains("text/html"), targets.constData());
     QCOMPARE(f.Memo1->text(), QStringLiteral("eins\nzwei"));
+}
+
+// As on any X desktop, what "Autom. Markieren" selects can be pasted
+// elsewhere with the middle button.
+void TestForm1X11::selectAllOffersThePrimarySelection()
+{
+    TForm1 &f = *m_form;
+    const QString text = QString::fromUtf8("Größe\tÄrger\nX\n\r\n-----\n");
+    f.Memo1->setText(text);
+    f.Button6->click();
+    QVERIFY(f.Memo1->hasSelectedText());
+    bool ok = false;
+    const QByteArray read = readWithXclip({}, &ok, QStringLiteral("primary"));
+    QVERIFY2(ok, "xclip failed or hung");
+    QCOMPARE(QString::fromUtf8(read), text);
 }
 
 void TestForm1X11::sizeRuleHoldsOnTheServer_data()

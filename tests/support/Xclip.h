@@ -14,8 +14,9 @@
 
 // Runs xclip with the given extra arguments (e.g. "-t", "TARGETS") and its
 // output going to a file; false when it fails or does not end in time.
+// `selection` is X's name for it: "clipboard" or "primary".
 inline bool runXclip(const QStringList &extraArguments, const QString &outputPath,
-                     int timeoutMs = 20000)
+                     int timeoutMs = 20000, const QString &selection = QStringLiteral("clipboard"))
 {
     QProcess xclip;
     xclip.setStandardOutputFile(outputPath);
@@ -24,8 +25,7 @@ inline bool runXclip(const QStringList &extraArguments, const QString &outputPat
     QObject::connect(&xclip, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     xclip.start(QStringLiteral("xclip"),
-                QStringList{QStringLiteral("-o"), QStringLiteral("-selection"),
-                            QStringLiteral("clipboard")} +
+                QStringList{QStringLiteral("-o"), QStringLiteral("-selection"), selection} +
                     extraArguments);
     if (xclip.state() != QProcess::NotRunning)
         loop.exec();
@@ -38,10 +38,11 @@ inline bool runXclip(const QStringList &extraArguments, const QString &outputPat
 }
 
 // The clipboard's content as xclip writes it; empty with *ok false on failure.
-inline QByteArray readWithXclip(const QStringList &extraArguments, bool *ok)
+inline QByteArray readWithXclip(const QStringList &extraArguments, bool *ok,
+                                const QString &selection = QStringLiteral("clipboard"))
 {
     QTemporaryFile output;
-    *ok = output.open() && runXclip(extraArguments, output.fileName());
+    *ok = output.open() && runXclip(extraArguments, output.fileName(), 20000, selection);
     if (!*ok)
         return {};
     QFile written(output.fileName());
