@@ -86,7 +86,7 @@ void ListingRun::releaseTreeLines()
     if (!m_ownsTreeLines)
         return;
     m_form.TreeLines = m_interruptedLines;
-    m_treeLines = QStringList();
+    m_treeLines = TreeLineList();
     m_ownsTreeLines = false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/YieldGate.h"
 #include "listing/RunControl.h"
+#include "listing/TreeLines.h"
 
 #include <QStringList>
 
@@ -42,7 +43,7 @@ public:
     void showEnded();
 
     // The tree run's lines, which the form's TreeLines point to meanwhile.
-    QStringList &treeLines() { return m_treeLines; }
+    TreeLineList &treeLines() { return m_treeLines; }
     // Gives the tree lines back; the form's TreeLines point to those of the
     // run this one interrupted, if any.
     void releaseTreeLines();
@@ -54,8 +55,8 @@ public:
 
 private:
     TForm1 &m_form;
-    QStringList m_treeLines;
-    QStringList *m_interruptedLines = nullptr;
+    TreeLineList m_treeLines;
+    TreeLineList *m_interruptedLines = nullptr;
     ListingRun *m_interruptedRun = nullptr;
     bool m_ownsTreeLines = false;
     bool m_watchdogSwitched = false;

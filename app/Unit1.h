@@ -2,6 +2,7 @@
 
 #include "automation/Automation.h"
 #include "listing/RunControl.h"
+#include "listing/TreeLines.h"
 
 #include <QColor>
 #include <QStringList>
@@ -125,7 +126,7 @@ public:
 
     // The lines of the tree run under way; each run keeps its own and puts
     // back the one of a run it interrupted.
-    QStringList *TreeLines = nullptr;
+    TreeLineList *TreeLines = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -58,7 +58,7 @@ public:
 // The walk's lines with the tree's own folder cut out of the headings: the
 // same tree gives the same figure in every run and from every build that
 // lists it alike.
-QByteArray linesDigest(const QStringList &lines, const QByteArray &root)
+QByteArray linesDigest(const talvex::TreeLineList &lines, const QByteArray &root)
 {
     const QString rootText = QString::fromUtf8(root);
     QCryptographicHash hash(QCryptographicHash::Sha1);
@@ -89,7 +89,7 @@ Walks timeWalks(const QByteArray &root, int rounds)
     for (int i = 0; i < rounds; ++i) {
         findMs.push_back(bench::timeFind(root));
         HeadlessHost host;
-        QStringList treeLines;
+        talvex::TreeLineList treeLines;
         QElapsedTimer clock;
         clock.start();
         talvex::listFolderTree(host, PerLine(), treeLines, root, QStringLiteral("*"), true);

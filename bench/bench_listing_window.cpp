@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -85,11 +86,35 @@ public:
     qint64 at = -1;
 };
 
+// The longest the run kept the event loop waiting for a turn until the walk's
+// end: what a click on the stop label may have to wait, wherever it lands.
+class TurnWatch : public QObject
+{
+public:
+    TurnWatch(const QElapsedTimer &clock, const WalkEnd &walkEnd)
+    {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this, &clock, &walkEnd] {
+            const qint64 now = clock.nsecsElapsed();
+            if (walkEnd.at < 0 && m_last >= 0)
+                longest = std::max(longest, now - m_last);
+            m_last = now;
+        });
+        m_timer.start();
+    }
+    qint64 longest = 0;
+
+private:
+    QTimer m_timer;
+    qint64 m_last = -1;
+};
+
 struct Run
 {
     double clickToPaintedMs;
     double clickToWalkEndMs;
     double walkEndToPaintedMs;
+    double longestTurnWaitMs;
     int lines;
 };
 
@@ -103,6 +128,7 @@ Run treeRun(TForm1 &form, const QByteArray &root,
     QElapsedTimer clock;
     clock.start();
     WalkEnd walkEnd(form, clock);
+    TurnWatch turns(clock, walkEnd);
     std::thread helper;
     if (duringRun)
         helper = std::thread(duringRun, std::cref(clock));
@@ -115,7 +141,8 @@ Run treeRun(TForm1 &form, const QByteArray &root,
     const qint64 paintedAt = clock.nsecsElapsed();
     if (helper.joinable())
         helper.join();
-    return {paintedAt / 1e6, walkEnd.at / 1e6, (paintedAt - walkEnd.at) / 1e6, memoLines(form)};
+    return {paintedAt / 1e6, walkEnd.at / 1e6, (paintedAt - walkEnd.at) / 1e6, turns.longest / 1e6,
+            memoLines(form)};
 }
 
 bool makeTree(QTemporaryDir &dir, const bench::TreeShape &shape)
@@ -194,6 +221,9 @@ int main(int argc, char **argv)
             std::printf("P3 click to painted window          %8.1f ms = %.2f x find\n",
                         scaled.clickToPaintedMs, scaled.clickToPaintedMs / treeFind);
             std::printf("   of it click to walk's end     %8.1f ms\n", scaled.clickToWalkEndMs);
+            std::printf("   longest wait for a turn of the event loop until the walk's end %.1f "
+                        "ms (a stop click waits at most this)\n",
+                        scaled.longestTurnWaitMs);
             std::printf("P3 walk's end to painted window     %8.1f ms (at most 1000 ms, goal "
                         "500 ms)\n",
                         scaled.walkEndToPaintedMs);

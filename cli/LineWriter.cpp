@@ -31,12 +31,6 @@ void LineWriter::line(QStringView text)
     m_used = size_t(end - m_buffer.data());
 }
 
-void LineWriter::lines(const QStringList &texts)
-{
-    for (const QString &text : texts)
-        line(text);
-}
-
 void LineWriter::flush()
 {
     writeOut(m_buffer.data(), m_used);

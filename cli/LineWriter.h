@@ -20,7 +20,12 @@ public:
     LineWriter &operator=(const LineWriter &) = delete;
 
     void line(QStringView text);
-    void lines(const QStringList &texts);
+    // Any list of QString: QStringList, the tree run's lines.
+    template <typename Lines> void lines(const Lines &texts)
+    {
+        for (const QString &text : texts)
+            line(text);
+    }
     // Writes what the buffer holds; the lines written so far are whole.
     void flush();
 

@@ -106,7 +106,7 @@ bool listContents(const ListOptions &options, const std::vector<FolderListEntry>
 
 bool listTree(const ListOptions &options, const QByteArray &folder, LineWriter &out, ListHost &host)
 {
-    QStringList treeLines;
+    TreeLineList treeLines;
     host.drainAtYields(&treeLines);
     listFolderTree(host, TreeFormFromOptions(options), treeLines, folder, options.filter, true);
     host.drainAtYields(nullptr);

@@ -2,6 +2,7 @@
 
 #include "cli/LineWriter.h"
 #include "listing/RunControl.h"
+#include "listing/TreeLines.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -30,7 +31,7 @@ public:
     ListHost &operator=(const ListHost &) = delete;
 
     // Lines that the run appends to and that a yield moves to the output.
-    void drainAtYields(QStringList *lines) { m_pending = lines; }
+    void drainAtYields(TreeLineList *lines) { m_pending = lines; }
     // Clears the progress line, if one was shown.
     void endProgress();
 
@@ -44,7 +45,7 @@ private:
     int m_progressFd;
     Stop m_stopState = Stop::None;
     qint32 m_nameCount = 0;
-    QStringList *m_pending = nullptr;
+    TreeLineList *m_pending = nullptr;
     QElapsedTimer m_clock;
     qint64 m_lastShown = 0;
     unsigned m_countCalls = 0;

@@ -24,7 +24,7 @@ const quint32 kDescentSearchMask = MaskNothingHidden;
 class TreeWalk
 {
 public:
-    TreeWalk(RunHost &host, const TreeLineForm &form, QStringList &treeLines, const QString &mask)
+    TreeWalk(RunHost &host, const TreeLineForm &form, TreeLineList &treeLines, const QString &mask)
         : m_host(host), m_form(form), m_lines(treeLines), m_maskText(mask), m_mask(mask),
           m_maskHasSlash(mask.contains(QLatin1Char('/')))
     {
@@ -175,7 +175,7 @@ private:
 
     RunHost &m_host;
     const TreeLineForm &m_form;
-    QStringList &m_lines;
+    TreeLineList &m_lines;
     const QString m_maskText;
     const NameMask m_mask;
     const bool m_maskHasSlash;
@@ -243,7 +243,7 @@ QString treeHeadingPath(const QString &folder)
     return folder;
 }
 
-void listFolderTree(RunHost &host, const TreeLineForm &form, QStringList &treeLines,
+void listFolderTree(RunHost &host, const TreeLineForm &form, TreeLineList &treeLines,
                     const QByteArray &folder, const QString &mask, bool recurse)
 {
     TreeWalk(host, form, treeLines, mask).start(folder, recurse);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "listing/RunControl.h"
+#include "listing/TreeLines.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -40,7 +41,7 @@ QString treeHeadingPath(const QString &folder);
 // entry of a folder's descent. Names are read as bytes and shown decoded,
 // control characters as "?". A folder already on the current descent path
 // (a symbolic-link loop) is visited but not entered.
-void listFolderTree(RunHost &host, const TreeLineForm &form, QStringList &treeLines,
+void listFolderTree(RunHost &host, const TreeLineForm &form, TreeLineList &treeLines,
                     const QByteArray &folder, const QString &mask, bool recurse);
 
 } // namespace talvex

@@ -260,21 +260,4 @@ bool TextWindow::focusNextPrevChild(bool next)
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
-QByteArray textWindowLines(const QStringList &lines)
-{
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    qsizetype characters = 0;
-    for (const QString &line : lines)
-        characters += line.size() + 1;
-    // Room for the longest encoding; the pages never written are never used.
-    QByteArray joined(encoder.requiredSpace(characters), Qt::Uninitialized);
-    char *end = joined.data();
-    for (const QString &line : lines) {
-        end = encoder.appendToBuffer(end, line);
-        *end++ = '\n';
-    }
-    joined.truncate(end - joined.constData());
-    return joined;
-}
-
 } // namespace talvex

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QStringEncoder>
 #include <QStringList>
 
 class QAction;
@@ -90,7 +91,23 @@ private:
     QList<QAction *> m_contextActions;
 };
 
-// Lines as the text window takes them in one step: UTF-8, each line ending in "\n".
-QByteArray textWindowLines(const QStringList &lines);
+// Lines as the text window takes them in one step: UTF-8, each line ending
+// in "\n". `lines` is any list of QString.
+template <typename Lines> QByteArray textWindowLines(const Lines &lines)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype characters = 0;
+    for (const QString &line : lines)
+        characters += line.size() + 1;
+    // Room for the longest encoding; the pages never written are never used.
+    QByteArray joined(encoder.requiredSpace(characters), Qt::Uninitialized);
+    char *end = joined.data();
+    for (const QString &line : lines) {
+        end = encoder.appendToBuffer(end, line);
+        *end++ = '\n';
+    }
+    joined.truncate(end - joined.constData());
+    return joined;
+}
 
 } // namespace talvex

@@ -34,9 +34,9 @@ QString heading(const QByteArray &path)
 QStringList walk(FakeRunHost &host, const QByteArray &folder, const QString &mask,
                  bool perLine = true)
 {
-    QStringList lines;
+    TreeLineList lines;
     listFolderTree(host, Form(perLine), lines, folder, mask, true);
-    return lines;
+    return lines.toList();
 }
 
 // A folder with files, a hidden file, a hidden folder, an empty folder and

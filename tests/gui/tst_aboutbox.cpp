@@ -640,9 +640,10 @@ void TestAboutBox::helpPageExamples_data()
         tree.file(file);
     for (bool perLine : {true, false}) {
         QuietRun run;
-        QStringList lines;
-        talvex::listFolderTree(run, TreeForm(perLine), lines, tree.path("Musik"),
+        talvex::TreeLineList walked;
+        talvex::listFolderTree(run, TreeForm(perLine), walked, tree.path("Musik"),
                                QStringLiteral("*.mp3"), true);
+        QStringList lines = walked.toList();
         lines += talvex::treeClosingLines(talvex::Stop::None);
         lines.replaceInStrings(QString::fromUtf8(tree.path("Musik")),
                                QStringLiteral("/home/anna/Musik"));
