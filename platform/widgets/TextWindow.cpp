@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace talvex {
 
 namespace {
@@ -18,6 +20,45 @@ namespace {
 constexpr int kStrikeOut = QsciScintillaBase::INDIC_CONTAINER;
 
 } // namespace
+
+// PRIMARY after a select-all: the window's bytes, copied out only when
+// another program asks for them, or just before the window's text changes
+// where it was selected.
+class TextWindow::PrimaryOffer : public QMimeData
+{
+public:
+    PrimaryOffer(const TextWindow *window, long length) : m_window(window), m_length(length) {}
+
+    QStringList formats() const override { return {plainText()}; }
+    bool hasFormat(const QString &mimeType) const override { return mimeType == plainText(); }
+
+    // Called before the window's text changes at `position`.
+    void keepOwnCopy(long position)
+    {
+        if (m_window && position < m_length) {
+            m_copy = QByteArray(m_window->bytes(0, m_length), m_length);
+            m_window = nullptr;
+        }
+    }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType) const override
+    {
+        if (mimeType != plainText())
+            return {};
+        if (!m_window)
+            return m_copy;
+        const long length = std::min(m_length, long(m_window->SendScintilla(SCI_GETLENGTH)));
+        return QByteArray(m_window->bytes(0, length), length);
+    }
+
+private:
+    static QString plainText() { return QStringLiteral("text/plain"); }
+
+    QPointer<const TextWindow> m_window;
+    long m_length;
+    QByteArray m_copy;
+};
 
 TextWindow::TextWindow(QWidget *parent)
     : QsciScintilla(parent), m_font(font()), m_colour(palette().color(QPalette::Text)),
@@ -49,6 +90,8 @@ TextWindow::TextWindow(QWidget *parent)
             [this](int position, int type, const char *, int length, int, int, int, int, int, int) {
                 if ((type & SC_MOD_INSERTTEXT) && m_font.strikeOut())
                     strikeOut(position, length);
+                if ((type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) && m_primaryOffer)
+                    m_primaryOffer->keepOwnCopy(position);
             });
     applyStyles();
 }
@@ -140,15 +183,17 @@ void TextWindow::selectAll(bool select)
         return;
     }
     // The editor's own select-all copies the text byte by byte for PRIMARY,
-    // several times over: 340-520 ms for a million lines. Setting the range
-    // directly skips that; the text is then offered in one copy.
+    // several times over: 340-520 ms for a million lines, and one plain copy
+    // still took 115 ms. Setting the range directly skips that; the text is
+    // copied only if another program asks for it.
     SendScintilla(SCI_CLEARSELECTIONS);
     const long length = SendScintilla(SCI_GETLENGTH);
     SendScintilla(SCI_SETSELECTION, 0UL, length);
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (length > 0 && clipboard->supportsSelection())
-        clipboard->setMimeData(toMimeData(QByteArray(bytes(0, length), length), false),
-                               QClipboard::Selection);
+    if (length > 0 && clipboard->supportsSelection()) {
+        m_primaryOffer = new PrimaryOffer(this, length);
+        clipboard->setMimeData(m_primaryOffer, QClipboard::Selection);
+    }
     // What the editor's own claim tells hasSelectedText() and the selection signals.
     Q_EMIT QSCN_SELCHANGED(length > 0);
 }

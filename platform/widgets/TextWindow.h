@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QStringEncoder>
 #include <QStringList>
 
@@ -62,7 +63,8 @@ public:
     void copy() override;
 
     // Selects the whole text, caret at its start, and offers it as X11's
-    // PRIMARY selection, as the editor's own select-all does.
+    // PRIMARY selection, as the editor's own select-all does: what is pasted
+    // elsewhere is the text as it was selected, even after it changed.
     void selectAll(bool select = true) override;
 
     // Entries that the window around it adds below the editor's own in the
@@ -80,6 +82,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    class PrimaryOffer;
+
     // The window's own bytes from `start` to `end`, read in place.
     const char *bytes(long start, long end) const;
     void applyStyles();
@@ -89,6 +93,8 @@ private:
     QColor m_colour;
     QColor m_paper;
     QList<QAction *> m_contextActions;
+    // The clipboard owns it; gone once something else takes PRIMARY.
+    QPointer<PrimaryOffer> m_primaryOffer;
 };
 
 // Lines as the text window takes them in one step: UTF-8, each line ending

@@ -146,7 +146,8 @@ void TestForm1X11::onlyPlainTextIsOffered()
 }
 
 // As on any X desktop, what "Autom. Markieren" selects can be pasted
-// elsewhere with the middle button.
+// elsewhere with the middle button: the text as it was selected, also after
+// lines were added or the window was cleared.
 void TestForm1X11::selectAllOffersThePrimarySelection()
 {
     TForm1 &f = *m_form;
@@ -154,10 +155,17 @@ void TestForm1X11::selectAllOffersThePrimarySelection()
     f.Memo1->setText(text);
     f.Button6->click();
     QVERIFY(f.Memo1->hasSelectedText());
-    bool ok = false;
-    const QByteArray read = readWithXclip({}, &ok, QStringLiteral("primary"));
-    QVERIFY2(ok, "xclip failed or hung");
-    QCOMPARE(QString::fromUtf8(read), text);
+    const auto primary = [] {
+        bool ok = false;
+        const QByteArray read = readWithXclip({}, &ok, QStringLiteral("primary"));
+        return ok ? QString::fromUtf8(read) : QStringLiteral("(xclip failed or hung)");
+    };
+    QCOMPARE(primary(), text);
+    f.Memo1->addLines({QStringLiteral("danach")});
+    QCOMPARE(primary(), text);
+    f.Button2->click(); // "Fenster löschen"
+    QVERIFY(f.Memo1->text().isEmpty());
+    QCOMPARE(primary(), text);
 }
 
 void TestForm1X11::sizeRuleHoldsOnTheServer_data()
