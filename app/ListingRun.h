@@ -4,8 +4,6 @@
 #include "listing/RunControl.h"
 #include "listing/TreeLines.h"
 
-#include <QStringList>
-
 namespace talvex {
 
 class TForm1;

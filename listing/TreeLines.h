@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <utility>
 
 namespace talvex {
 

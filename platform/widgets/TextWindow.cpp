@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -36,7 +35,7 @@ public:
     void keepOwnCopy(long position)
     {
         if (m_window && position < m_length) {
-            m_copy = QByteArray(m_window->bytes(0, m_length), m_length);
+            m_copy = windowText();
             m_window = nullptr;
         }
     }
@@ -46,14 +45,17 @@ protected:
     {
         if (mimeType != plainText())
             return {};
-        if (!m_window)
-            return m_copy;
-        const long length = std::min(m_length, long(m_window->SendScintilla(SCI_GETLENGTH)));
-        return QByteArray(m_window->bytes(0, length), length);
+        return m_window ? windowText() : m_copy;
     }
 
 private:
     static QString plainText() { return QStringLiteral("text/plain"); }
+
+    QByteArray windowText() const
+    {
+        const long length = std::min(m_length, long(m_window->SendScintilla(SCI_GETLENGTH)));
+        return QByteArray(m_window->bytes(0, length), length);
+    }
 
     QPointer<const TextWindow> m_window;
     long m_length;
