@@ -39,16 +39,23 @@ void LineWriter::flush()
 
 void LineWriter::writeOut(const char *data, size_t size)
 {
-    while (size > 0 && m_error == 0) {
-        const ssize_t written = ::write(m_fd, data, size);
+    if (m_error == 0)
+        m_error = writeFully(m_fd, data, size);
+}
+
+int writeFully(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno != EINTR)
-                m_error = errno;
+                return errno;
             continue;
         }
         data += written;
         size -= size_t(written);
     }
+    return 0;
 }
 
 } // namespace talvex

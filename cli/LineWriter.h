@@ -44,4 +44,8 @@ private:
     int m_error = 0;
 };
 
+// Writes all `size` bytes, again after an interrupted or partial write; 0,
+// or the errno of the write that failed.
+int writeFully(int fd, const char *data, size_t size);
+
 } // namespace talvex

@@ -1,7 +1,6 @@
 #include "cli/ListHost.h"
 
 #include <csignal>
-#include <unistd.h>
 
 namespace talvex {
 
@@ -20,17 +19,10 @@ const unsigned kClockEvery = 256;
 const qint64 kProgressAfterMs = 1000;
 const qint64 kProgressEveryMs = 100;
 
+// A progress line that cannot be shown is no failure: its error is dropped.
 void writeAll(int fd, const QByteArray &bytes)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0)
-            return; // a progress line that cannot be shown is no failure
-        data += written;
-        left -= written;
-    }
+    writeFully(fd, bytes.constData(), size_t(bytes.size()));
 }
 
 } // namespace
