@@ -9,7 +9,8 @@ namespace {
 const size_t kBufferSize = 1 << 16;
 }
 
-LineWriter::LineWriter(int fd, char lineEnd) : m_fd(fd), m_lineEnd(lineEnd), m_buffer(kBufferSize)
+LineWriter::LineWriter(int fd, char lineEnd, Encoding encoding)
+    : m_fd(fd), m_lineEnd(lineEnd), m_encoding(encoding), m_buffer(kBufferSize)
 {
 }
 
@@ -20,13 +21,20 @@ LineWriter::~LineWriter()
 
 void LineWriter::line(QStringView text)
 {
-    const size_t needed = size_t(m_encoder.requiredSpace(text.size())) + 1;
+    const bool bytes = m_encoding == Encoding::Bytes;
+    const size_t needed = size_t(bytes ? text.size() : m_encoder.requiredSpace(text.size())) + 1;
     if (m_used + needed > m_buffer.size()) {
         flush();
         if (needed > m_buffer.size())
             m_buffer.resize(needed);
     }
-    char *end = m_encoder.appendToBuffer(m_buffer.data() + m_used, text);
+    char *end = m_buffer.data() + m_used;
+    if (bytes) {
+        for (const QChar c : text)
+            *end++ = char(c.unicode());
+    } else {
+        end = m_encoder.appendToBuffer(end, text);
+    }
     *end++ = m_lineEnd;
     m_used = size_t(end - m_buffer.data());
 }

@@ -14,7 +14,11 @@ namespace talvex {
 class LineWriter
 {
 public:
-    LineWriter(int fd, char lineEnd);
+    enum class Encoding {
+        Utf8,
+        Bytes, // lines that carry one byte in each character, as nameAsBytes() makes them
+    };
+    LineWriter(int fd, char lineEnd, Encoding encoding = Encoding::Utf8);
     ~LineWriter();
     LineWriter(const LineWriter &) = delete;
     LineWriter &operator=(const LineWriter &) = delete;
@@ -38,6 +42,7 @@ private:
 
     int m_fd;
     char m_lineEnd;
+    Encoding m_encoding;
     std::vector<char> m_buffer;
     size_t m_used = 0;
     QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};

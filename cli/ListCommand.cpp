@@ -6,9 +6,12 @@
 #include "listing/FolderList.h"
 #include "listing/FolderNames.h"
 #include "listing/FolderTree.h"
+#include "listing/NameBytes.h"
 #include "platform/CurrentFolder.h"
 #include "platform/NameText.h"
 #include "platform/Volumes.h"
+
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,6 +46,7 @@ public:
     QString filter() const override { return m_options.filter; }
     QString folderLabel() const override { return m_options.label; }
     bool perLine() const override { return m_options.perLine; }
+    bool namesAsBytes() const override { return m_options.nulEnds; }
     void addLines(const QStringList &lines) override { m_out.lines(lines); }
 
 private:
@@ -57,6 +61,7 @@ public:
     explicit TreeFormFromOptions(const ListOptions &options) : m_options(options) {}
     bool perLine() const override { return m_options.perLine; }
     QString headingLabel() const override { return m_options.label; }
+    bool namesAsBytes() const override { return m_options.nulEnds; }
 
 private:
     const ListOptions &m_options;
@@ -216,6 +221,20 @@ ParsedArguments parseListArguments(const QList<QByteArray> &arguments)
         parsed.error = QStringLiteral("Der Filter ist leer; „*“ nimmt alle Namen.");
         return parsed;
     }
+    // A mask with a folder in it would list another folder's files under
+    // this folder's heading.
+    if (parsed.options.filter.contains(QLatin1Char('/'))) {
+        parsed.error = QStringLiteral("Der Filter ist eine Namensmaske ohne „/“; den Ordner "
+                                      "nennt das Argument ORDNER.");
+        return parsed;
+    }
+    // A line break in the label would split every heading in two lines.
+    static const QRegularExpression lineBreak(
+        QStringLiteral("[\\r\\n\\v\\f\\x{85}\\x{2028}\\x{2029}]"));
+    if (parsed.options.label.contains(lineBreak)) {
+        parsed.error = QStringLiteral("Der Bezeichner darf keinen Zeilenumbruch enthalten.");
+        return parsed;
+    }
     parsed.action = ParsedArguments::Action::List;
     return parsed;
 }
@@ -259,19 +278,20 @@ int runListing(const ListOptions &options, LineWriter &out, ListHost &host)
     QByteArray folder;
     if (!openFolder(options, folder))
         return ExitFailed;
-    const std::vector<FolderListEntry> entries =
-        folderListEntries(folder, volumeRootOf(folder, mountedVolumes()));
+    // Only names and contents read the folder list; a tree starts from the
+    // folder alone.
+    const auto entries = [&folder] { return folderListEntries(folder, volumeRootOf(folder)); };
     bool stopped = false;
     switch (options.listing) {
     case Listing::Names: {
         QStringList texts;
-        for (const FolderListEntry &entry : entries)
-            texts.append(entry.text);
+        for (const FolderListEntry &entry : entries())
+            texts.append(options.nulEnds ? nameAsBytes(entry.path) : entry.text);
         out.lines(folderNameLines(texts));
         break;
     }
     case Listing::Contents:
-        stopped = listContents(options, entries, out, host);
+        stopped = listContents(options, entries(), out, host);
         break;
     case Listing::Tree:
         stopped = listTree(options, folder, out, host);
@@ -283,7 +303,9 @@ int runListing(const ListOptions &options, LineWriter &out, ListHost &host)
                        .arg(systemReason(out.error())));
         return ExitFailed;
     }
-    return stopped ? ExitStopped : ExitDone;
+    if (stopped)
+        return ExitStopped;
+    return host.somethingUnread() ? ExitFailed : ExitDone;
 }
 
 } // namespace talvex

@@ -1,6 +1,9 @@
 #include "cli/ListHost.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace talvex {
 
@@ -85,6 +88,37 @@ void ListHost::yield()
         m_out.lines(*m_pending);
         m_pending->clear();
     }
+}
+
+QString skipMessage(const QString &path, FolderSkip why, int error)
+{
+    QString reason;
+    switch (why) {
+    case FolderSkip::None:
+    case FolderSkip::Unreadable:
+        reason =
+            QStringLiteral("nicht (ganz) gelesen: ") + QString::fromLocal8Bit(std::strerror(error));
+        break;
+    case FolderSkip::AlreadyListed:
+        reason = QStringLiteral("übersprungen: in diesem Lauf schon aufgeführt");
+        break;
+    case FolderSkip::KernelFileSystem:
+        reason = QStringLiteral("übersprungen: Dateisystem des Kernels");
+        break;
+    }
+    return QStringLiteral("talvex-list: „%1“ %2\n").arg(path, reason);
+}
+
+void ListHost::folderSkipped(const QString &path, FolderSkip why, int error)
+{
+    if (why == FolderSkip::Unreadable)
+        m_unread = true;
+    endProgress();
+    // The lines so far go out first, so a reader of both streams sees the
+    // message where the folder would have been.
+    yield();
+    m_out.flush();
+    writeAll(STDERR_FILENO, skipMessage(path, why, error).toUtf8());
 }
 
 void ListHost::endProgress()

@@ -39,6 +39,11 @@ public:
     qint32 &nameCount() override { return m_nameCount; }
     void showCount(const QString &text) override;
     void yield() override;
+    // Says on standard error which folder was passed by and why.
+    void folderSkipped(const QString &path, FolderSkip why, int error) override;
+
+    // Whether a folder could not be read, so the listing is not complete.
+    bool somethingUnread() const { return m_unread; }
 
 private:
     LineWriter &m_out;
@@ -50,6 +55,10 @@ private:
     qint64 m_lastShown = 0;
     unsigned m_countCalls = 0;
     bool m_progressShown = false;
+    bool m_unread = false;
 };
+
+// The line standard error shows for a folder a walk passed by.
+QString skipMessage(const QString &path, FolderSkip why, int error);
 
 } // namespace talvex

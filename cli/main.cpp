@@ -5,7 +5,28 @@
 #include "cli/ListHost.h"
 
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
+
+namespace {
+
+// Help that did not reach its reader (a full disk, a closed pipe) is a failure too.
+int writeText(const QString &text)
+{
+    using namespace talvex;
+    const QByteArray bytes = text.toUtf8();
+    if (const int error = writeFully(STDOUT_FILENO, bytes.constData(), size_t(bytes.size()))) {
+        std::fputs(("talvex-list: Die Ausgabe kann nicht geschrieben werden: " +
+                    QString::fromLocal8Bit(std::strerror(error)) + "\n")
+                       .toUtf8()
+                       .constData(),
+                   stderr);
+        return ExitFailed;
+    }
+    return ExitDone;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -16,11 +37,9 @@ int main(int argc, char **argv)
     const ParsedArguments parsed = parseListArguments(arguments);
     switch (parsed.action) {
     case ParsedArguments::Action::Help:
-        std::fputs(listHelpText().toUtf8().constData(), stdout);
-        return ExitDone;
+        return writeText(listHelpText());
     case ParsedArguments::Action::Version:
-        std::fputs(listVersionText().toUtf8().constData(), stdout);
-        return ExitDone;
+        return writeText(listVersionText());
     case ParsedArguments::Action::Usage:
         std::fputs(("talvex-list: " + parsed.error + "\n„talvex-list --help“ zeigt den Aufruf.\n")
                        .toUtf8()
@@ -31,7 +50,10 @@ int main(int argc, char **argv)
         break;
     }
     installInterruptStop();
-    LineWriter out(STDOUT_FILENO, parsed.options.nulEnds ? '\0' : '\n');
+    // NUL-ended records carry each name's bytes as they are on disk.
+    LineWriter out(STDOUT_FILENO, parsed.options.nulEnds ? '\0' : '\n',
+                   parsed.options.nulEnds ? LineWriter::Encoding::Bytes
+                                          : LineWriter::Encoding::Utf8);
     const bool tree = parsed.options.listing == Listing::Tree;
     ListHost host(out, tree && ::isatty(STDERR_FILENO) ? STDERR_FILENO : -1);
     return runListing(parsed.options, out, host);

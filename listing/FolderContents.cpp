@@ -1,7 +1,11 @@
 #include "listing/FolderContents.h"
+#include "listing/NameBytes.h"
 
+#include "platform/CurrentFolder.h"
 #include "platform/FolderSearch.h"
 #include "platform/NameText.h"
+
+#include <cerrno>
 
 namespace talvex {
 
@@ -23,12 +27,14 @@ QString contentsTextStart()
 
 QStringList folderContentsLines(const QString &entryText, const QByteArray &rawName,
                                 const QString &folderLabel, const QString &filter, bool perLine,
-                                qint32 &nameCount)
+                                qint32 &nameCount, bool listNames, bool namesAsBytes)
 {
-    QStringList lines{folderLabel + namePart(entryText) + QLatin1String(" /")};
+    QStringList lines{namesAsBytes ? textAsBytes(folderLabel) + nameAsBytes(namePart(rawName)) +
+                                         QLatin1String(" /")
+                                   : folderLabel + namePart(entryText) + QLatin1String(" /")};
     QString contents = contentsTextStart();
     FolderSearch search;
-    if (search.findFirst(rawName + '/' + nativeName(filter), MaskEverything)) {
+    if (listNames && search.findFirst(rawName + '/' + nativeName(filter), MaskEverything)) {
         do {
             const FoundEntry &e = search.entry();
             if (isDotOrDotDot(e.rawName.constData()))
@@ -38,7 +44,7 @@ QStringList folderContentsLines(const QString &entryText, const QByteArray &rawN
                 contents = QStringLiteral("       ");
             if (e.isDirectory())
                 contents += QLatin1Char('#');
-            contents += e.name;
+            contents += namesAsBytes ? nameAsBytes(e.rawName) : e.name;
             if (perLine)
                 lines.append(contents);
             ++nameCount;
@@ -53,13 +59,22 @@ QStringList folderContentsLines(const QString &entryText, const QByteArray &rawN
 
 bool runFolderContents(RunHost &host, ContentsWindow &window)
 {
+    WalkedFolders walked;
     const int n = window.entryCount();
     for (int i = 1; i < n; ++i) {
         const QString text = window.entryText(i);
         if (!namePart(text).isEmpty()) {
-            window.addLines(folderContentsLines(text, window.entryRawName(i), window.folderLabel(),
-                                                window.filter(), window.perLine(),
-                                                host.nameCount()));
+            const QByteArray rawName = window.entryRawName(i);
+            int error = 0;
+            const FolderSkip skip = walked.admitPath(rawName, &error);
+            // The open folder's own path components are looked for below it,
+            // where they are rarely found: nothing to tell of.
+            if (skip != FolderSkip::None && error != ENOENT && error != ENOTDIR)
+                host.folderSkipped(displayName(childPath(currentFolder(), rawName)), skip, error);
+            window.addLines(folderContentsLines(
+                text, rawName, window.folderLabel(), window.filter(), window.perLine(),
+                host.nameCount(), skip == FolderSkip::None || skip == FolderSkip::Unreadable,
+                window.namesAsBytes()));
         }
         if (host.stopAsked()) {
             window.addLines(

@@ -23,6 +23,8 @@ public:
     virtual QString filter() const = 0;
     virtual QString folderLabel() const = 0;
     virtual bool perLine() const = 0;
+    // Lines for a reader of bytes: names as the file system holds them.
+    virtual bool namesAsBytes() const { return false; }
     virtual void addLines(const QStringList &lines) = 0;
 };
 
@@ -37,13 +39,17 @@ QString contentsTextStart();
 
 // The lines of one folder-list entry: heading, names found by the filter in
 // the folder of that name below the current folder, separator. Raises
-// `nameCount` once per name.
+// `nameCount` once per name. Without `listNames` the folder is not read:
+// heading and separator alone, as for a folder that cannot be read.
 QStringList folderContentsLines(const QString &entryText, const QByteArray &rawName,
                                 const QString &folderLabel, const QString &filter, bool perLine,
-                                qint32 &nameCount);
+                                qint32 &nameCount, bool listNames = true,
+                                bool namesAsBytes = false);
 
 // The entries of the folder list from index 1 on, each followed by the stop
-// test, the count update and a yield. True when a stop ended the run; then
+// test, the count update and a yield. Each folder is listed at most once a
+// run, and a kernel file system (/proc, /sys...) below the current folder is
+// not read. True when a stop ended the run; then
 // the stop line has been added.
 bool runFolderContents(RunHost &host, ContentsWindow &window);
 

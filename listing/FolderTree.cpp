@@ -1,6 +1,7 @@
 #include "listing/FolderTree.h"
 
 #include "listing/FolderContents.h"
+#include "listing/NameBytes.h"
 
 #include "platform/FolderDescent.h"
 #include "platform/FolderSearch.h"
@@ -26,7 +27,7 @@ class TreeWalk
 public:
     TreeWalk(RunHost &host, const TreeLineForm &form, TreeLineList &treeLines, const QString &mask)
         : m_host(host), m_form(form), m_lines(treeLines), m_maskText(mask), m_mask(mask),
-          m_maskHasSlash(mask.contains(QLatin1Char('/')))
+          m_maskHasSlash(mask.contains(QLatin1Char('/'))), m_bytes(form.namesAsBytes())
     {
     }
 
@@ -36,9 +37,11 @@ public:
             folder += '/';
         m_shownPath = displayName(folder);
         if (!m_descent.enterStart(folder)) {
+            reportSkip();
             countUpdateAndYield(m_host);
             return;
         }
+        reportPartRead();
         listFiles();
         if (!recurse) {
             m_descent.leave();
@@ -87,12 +90,27 @@ private:
         const qsizetype shownLength = m_shownPath.size();
         m_shownPath.append(item.name).append(QLatin1Char('/'));
         if (!m_descent.enter(rawName)) {
+            reportSkip();
             m_shownPath.truncate(shownLength);
             return false;
         }
+        reportPartRead();
         listFiles();
         m_calls.push_back({0, m_shownPath.size()});
         return true;
+    }
+
+    void reportSkip()
+    {
+        m_host.folderSkipped(treeHeadingPath(m_shownPath), m_descent.lastSkip(),
+                             m_descent.lastError());
+    }
+
+    // A read that failed part-way: the names read so far are listed.
+    void reportPartRead()
+    {
+        if (const int error = m_descent.innermost().error())
+            m_host.folderSkipped(treeHeadingPath(m_shownPath), FolderSkip::Unreadable, error);
     }
 
     void endCall(bool countAndYield)
@@ -125,10 +143,11 @@ private:
                 headed = true;
             }
             ++count;
+            const QString name = m_bytes ? nameAsBytes(read.rawName(item)) : item.name;
             if (perLine)
-                m_lines.append(item.name);
+                m_lines.append(name);
             else
-                appendToFolderLine(folderLine, item.name);
+                appendToFolderLine(folderLine, name);
         }
         if (headed && !perLine)
             m_lines.append(folderLine);
@@ -146,10 +165,12 @@ private:
         const bool perLine = startFolder(folderLine);
         do {
             ++m_host.nameCount();
+            const FoundEntry &entry = search.entry();
+            const QString name = m_bytes ? nameAsBytes(entry.rawName) : entry.name;
             if (perLine)
-                m_lines.append(search.entry().name);
+                m_lines.append(name);
             else
-                appendToFolderLine(folderLine, search.entry().name);
+                appendToFolderLine(folderLine, name);
         } while (search.findNext());
         search.close();
         if (!perLine)
@@ -159,8 +180,9 @@ private:
     bool startFolder(QString &folderLine)
     {
         m_lines.append(QString());
-        m_lines.append(m_form.headingLabel() + QLatin1Char(' ') + treeHeadingPath(m_shownPath) +
-                       QLatin1String("  ##"));
+        const QString heading = m_form.headingLabel() + QLatin1Char(' ') +
+                                treeHeadingPath(m_shownPath) + QLatin1String("  ##");
+        m_lines.append(m_bytes ? textAsBytes(heading) : heading);
         const bool perLine = m_form.perLine();
         if (!perLine)
             folderLine = contentsTextStart();
@@ -179,6 +201,7 @@ private:
     const QString m_maskText;
     const NameMask m_mask;
     const bool m_maskHasSlash;
+    const bool m_bytes;
     QString m_shownPath; // the innermost folder, with a final "/"
     FolderDescent m_descent;
     std::vector<Call> m_calls;

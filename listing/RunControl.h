@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WalkedFolders.h"
+
 #include <QString>
 
 namespace talvex {
@@ -24,6 +26,15 @@ public:
     virtual void showCount(const QString &text) = 0;
     // One pass over the pending events, without waiting for new ones.
     virtual void yield() = 0;
+    // A folder the walk passed by, or read only in part, and why (`error`:
+    // the system's errno for an unreadable one). The window stays silent
+    // about it, as it always has about folders it cannot read.
+    virtual void folderSkipped(const QString &path, FolderSkip why, int error)
+    {
+        Q_UNUSED(path);
+        Q_UNUSED(why);
+        Q_UNUSED(error);
+    }
 
     // The stop test, the same for every run.
     bool stopAsked() { return stopState() != Stop::None; }

@@ -71,9 +71,13 @@ bool FolderDescent::enterStart(const QByteArray &path)
         leave();
     auto level = std::make_unique<Level>();
     level->nameInParent = path.isEmpty() ? QByteArray(".") : path;
-    if (!level->read.read(AT_FDCWD, level->nameInParent.constData()))
+    if (!level->read.open(AT_FDCWD, level->nameInParent.constData())) {
+        m_lastSkip = FolderSkip::Unreadable;
+        m_lastError = level->read.error();
         return false;
-    m_onTheWay.insert({level->read.device(), level->read.inode()});
+    }
+    m_walked.rememberStart(level->read.device(), level->read.inode());
+    level->read.readEntries();
     m_levels.push_back(std::move(level));
     ++m_open;
     return true;
@@ -83,15 +87,26 @@ bool FolderDescent::enter(const char *rawName)
 {
     const size_t parent = m_levels.size() - 1;
     const int at = innermostDescriptor();
-    if (at < 0)
+    if (at < 0) {
+        m_lastSkip = FolderSkip::Unreadable;
+        m_lastError = ENOENT; // the folder the walk was in has gone
         return false;
+    }
     roomForOneMore(parent);
     auto level = std::make_unique<Level>();
     level->nameInParent = rawName;
-    if (!withDescriptor(parent, [&] { return level->read.read(at, rawName); }))
+    if (!withDescriptor(parent, [&] { return level->read.open(at, rawName); })) {
+        m_lastSkip = FolderSkip::Unreadable;
+        m_lastError = level->read.error();
         return false;
-    if (!m_onTheWay.insert({level->read.device(), level->read.inode()}).second)
+    }
+    // Decided before a single entry is read: a folder of /proc or one listed
+    // before costs one open, not a read.
+    m_lastSkip = m_walked.admit(level->read.fd(), level->read.device(), level->read.inode(),
+                                m_levels[parent]->read.device());
+    if (m_lastSkip != FolderSkip::None)
         return false; // the folder closes with `level`
+    level->read.readEntries();
     m_levels.push_back(std::move(level));
     ++m_open;
     return true;
@@ -99,10 +114,8 @@ bool FolderDescent::enter(const char *rawName)
 
 void FolderDescent::leave()
 {
-    Level &level = *m_levels.back();
-    if (level.read.fd() >= 0)
+    if (m_levels.back()->read.fd() >= 0)
         --m_open;
-    m_onTheWay.erase({level.read.device(), level.read.inode()});
     m_levels.pop_back();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/FolderRead.h"
+#include "platform/WalkedFolders.h"
 
 #include <QByteArray>
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace talvex {
@@ -33,9 +33,15 @@ public:
     // folder. False when it is no folder or cannot be read.
     bool enterStart(const QByteArray &path);
     // Opens and reads the subfolder `rawName` of the innermost folder. False,
-    // and nothing entered, when it cannot be opened or read, or when it is a
-    // folder already on the way down (a symbolic link back up the tree).
+    // and nothing entered, when it cannot be opened, when this walk listed
+    // it before or has it on the way down (a symbolic link back up the
+    // tree, or to a folder met earlier), or when it lies on a kernel file
+    // system that the innermost folder is not on; lastSkip() tells which.
     bool enter(const char *rawName);
+    // Why the last enterStart() or enter() that returned false did not
+    // enter, and for an unreadable folder the system's errno.
+    FolderSkip lastSkip() const { return m_lastSkip; }
+    int lastError() const { return m_lastError; }
     // Back to the parent of the innermost folder.
     void leave();
 
@@ -56,23 +62,6 @@ private:
         FolderRead read;
         QByteArray nameInParent; // the start folder: its path
     };
-    struct Identity
-    {
-        dev_t device;
-        ino_t inode;
-        bool operator==(const Identity &other) const
-        {
-            return device == other.device && inode == other.inode;
-        }
-    };
-    struct IdentityHash
-    {
-        size_t operator()(const Identity &id) const
-        {
-            return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) << 1);
-        }
-    };
-
     // The innermost folder's descriptor, opened again when it gave it back;
     // -1 when it can no longer be reached as the same folder.
     int innermostDescriptor();
@@ -85,7 +74,9 @@ private:
     template <typename Open> bool withDescriptor(size_t keep, Open open);
 
     std::vector<std::unique_ptr<Level>> m_levels;
-    std::unordered_set<Identity, IdentityHash> m_onTheWay;
+    WalkedFolders m_walked;
+    FolderSkip m_lastSkip = FolderSkip::None;
+    int m_lastError = 0;
     int m_limit = 0;
     int m_open = 0;
     int m_reopened = 0;

@@ -3,6 +3,7 @@
 #include "platform/NameText.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,27 +114,48 @@ bool isDotOrDotDot(const char *name)
 
 bool FolderRead::read(int at, const char *path)
 {
+    if (!open(at, path))
+        return false;
+    readEntries();
+    return true;
+}
+
+bool FolderRead::open(int at, const char *path)
+{
     close();
     m_items.clear();
     m_rawNames.clear();
+    m_error = 0;
     const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return false;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
+        m_error = errno;
         ::close(fd);
         return false;
     }
     m_fd = fd;
     m_device = st.st_dev;
     m_inode = st.st_ino;
+    return true;
+}
+
+void FolderRead::readEntries()
+{
     // Read straight from the kernel into one buffer for all folders: a
     // folder is read whole before any other is opened.
     alignas(dirent64) static thread_local char buffer[32768];
     for (;;) {
-        const ssize_t size = ::getdents64(fd, buffer, sizeof buffer);
-        if (size <= 0)
-            break; // an error part-way leaves what was read, as a directory stream would
+        const ssize_t size = ::getdents64(m_fd, buffer, sizeof buffer);
+        if (size <= 0) {
+            // An error part-way leaves what was read, as a directory stream would.
+            if (size < 0)
+                m_error = errno;
+            break;
+        }
         for (ssize_t offset = 0; offset < size;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
             offset += entry->d_reclen;
@@ -141,7 +163,6 @@ bool FolderRead::read(int at, const char *path)
         }
     }
     sortAsSearched();
-    return true;
 }
 
 void FolderRead::add(const dirent64 *entry)

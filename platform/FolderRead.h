@@ -85,6 +85,13 @@ public:
     // the current folder, or an absolute path). False when it is no folder
     // or cannot be read.
     bool read(int at, const char *path);
+    // The two halves of read(), so a walk can decide on a folder by its
+    // identity before it reads a single entry of it.
+    bool open(int at, const char *path);
+    void readEntries();
+    // The errno of the open that failed, or of a read that ended early; 0
+    // when the folder was read whole.
+    int error() const { return m_error; }
     // Gives the descriptor back early; the entries stay.
     void close();
     // Opens the folder read before again, relative to `at`; false when `path`
@@ -111,6 +118,7 @@ private:
     void sortAsSearched();
 
     int m_fd = -1;
+    int m_error = 0;
     dev_t m_device = 0;
     ino_t m_inode = 0;
     QByteArray m_rawNames;

@@ -86,4 +86,14 @@ QByteArray volumeRootOf(const QByteArray &absolutePath, const QList<QByteArray> 
     return best;
 }
 
+QByteArray volumeRootOf(const QByteArray &absolutePath)
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    // Only a folder can hold the path, so the files a container mounts
+    // singly never win here and need no look.
+    return volumeRootOf(absolutePath, table.open(QIODevice::ReadOnly)
+                                          ? volumesFromMountInfo(table.readAll())
+                                          : QList<QByteArray>{"/"});
+}
+
 } // namespace talvex

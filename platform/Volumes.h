@@ -16,5 +16,8 @@ QList<QByteArray> mountedVolumes();
 // The volume an absolute path lies on: the longest volume root that is the
 // path or one of its parents; "/" when none is.
 QByteArray volumeRootOf(const QByteArray &absolutePath, const QList<QByteArray> &volumes);
+// The same from the kernel's mount table alone: no mount point is looked at,
+// so a stalled network share elsewhere cannot hold the caller up.
+QByteArray volumeRootOf(const QByteArray &absolutePath);
 
 } // namespace talvex

@@ -1,9 +1,11 @@
 // talvex-list on its own: how it reads its arguments, what it ends with, and
 // how Ctrl+C stops a tree run.
 #include "cli/ListCommand.h"
+#include "support/AsOrdinaryUser.h"
 #include "support/Fixture.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -22,9 +24,12 @@ struct Result
     QByteArray err;
 };
 
-Result runList(const QStringList &arguments)
+// `modifier` runs in the child before the program starts (dropping rights, say).
+Result runList(const QStringList &arguments, const std::function<void()> &modifier = {})
 {
     QProcess process;
+    if (modifier)
+        process.setChildProcessModifier(modifier);
     process.start(QStringLiteral(TALVEX_LIST), arguments);
     Result result;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -55,6 +60,12 @@ private Q_SLOTS:
     void exitCodes_data();
     void exitCodes();
     void nulEndsEveryLine();
+    void nulKeepsNameBytes_data();
+    void nulKeepsNameBytes();
+    void helpThatCannotBeWritten_data();
+    void helpThatCannotBeWritten();
+    void unreadableFolderNamedAndFailed();
+    void treeReadsOnlyItsFolders();
     void interruptStopsTreeRun();
 };
 
@@ -111,6 +122,15 @@ void TestTalvexList::arguments_data()
                                   << "" << label << true << false << "Filter ist leer";
     QTest::newRow("two folders") << QStringList{"tree", "a", "b"} << Action::Usage << tree << "a"
                                  << "*" << label << true << false << "„b“";
+    QTest::newRow("a filter naming a folder")
+        << QStringList{"tree", "--filter", "../*"} << Action::Usage << tree << ""
+        << "*" << label << true << false << "ohne „/“";
+    QTest::newRow("a label with a line break")
+        << QStringList{"tree", "--label", "Ordner\nname"} << Action::Usage << tree << ""
+        << "*" << label << true << false << "Zeilenumbruch";
+    QTest::newRow("a label with a carriage return")
+        << QStringList{"contents", "--label=a\rb"} << Action::Usage << contents << ""
+        << "*" << label << true << false << "Zeilenumbruch";
     QTest::newRow("names takes no listing options")
         << QStringList{"names", "--one-line"} << Action::Usage << names << ""
         << "*" << label << false << false << "„--one-line“";
@@ -181,6 +201,128 @@ void TestTalvexList::nulEndsEveryLine()
     const QByteArray expected =
         QByteArray("\0Ordnername=    ", 16) + fx.root() + "/Ä  ##" + QByteArray("\0x.txt\0\0", 8);
     QCOMPARE(result.out, expected);
+}
+
+// NUL-ended records carry the names' bytes: a line feed in a name stays one,
+// "?" stays "?", and bytes that are not UTF-8 stay as they are, so no two
+// names give the same record. Headings stay as the window shows them.
+void TestTalvexList::nulKeepsNameBytes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QList<QByteArray>>("records"); // after the fixture's root is put in
+    const QByteArray heading = "Ordnername=    @  ##";
+    QTest::newRow("tree") << QStringList{"tree", "--null"}
+                          << QList<QByteArray>{"",        heading,           "a\nb.txt",
+                                               "a?b.txt", "k\xc3\xb6ln.txt", "k\xf6ln.txt",
+                                               ""};
+    QTest::newRow("tree, one line")
+        << QStringList{"tree", "--null", "--one-line"}
+        << QList<QByteArray>{"", heading,
+                             "    DER INHALT =   , a\nb.txt , a?b.txt , k\xc3\xb6ln.txt , "
+                             "k\xf6ln.txt",
+                             ""};
+    QTest::newRow("names") << QStringList{"names", "--null"} << QList<QByteArray>{};
+}
+
+void TestTalvexList::nulKeepsNameBytes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QList<QByteArray>, records);
+    FolderFixture fx;
+    fx.folder("d");
+    for (const QByteArray name : {"a\nb.txt", "a?b.txt", "k\xf6ln.txt", "k\xc3\xb6ln.txt"})
+        fx.file("d/" + name);
+    fx.folder("d/sub\nfolder\xff");
+    fx.file("d/sub\nfolder\xff/.keep");
+
+    const Result result = runList(arguments << QFile::decodeName(fx.path("d")));
+
+    QCOMPARE(result.exitCode, 0);
+    QList<QByteArray> got = result.out.split('\0');
+    QCOMPARE(got.takeLast(), QByteArray()); // the last record's end
+    if (arguments.first() == "names") {
+        // The folder's own path components, then its subfolder by its bytes.
+        QCOMPARE(got.last(), QByteArray("sub\nfolder\xff"));
+        QCOMPARE(got.at(got.size() - 2), QByteArray("d"));
+        return;
+    }
+    for (QByteArray &record : records)
+        record.replace('@', fx.path("d"));
+    // The hidden file's folder has a heading of its own after these.
+    QCOMPARE(got.mid(0, records.size()), records);
+}
+
+void TestTalvexList::helpThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("help") << "--help";
+    QTest::newRow("version") << "--version";
+}
+
+void TestTalvexList::helpThatCannotBeWritten()
+{
+    QFETCH(QString, option);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(TALVEX_LIST), {option});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("kann nicht geschrieben werden"));
+}
+
+// A script must be able to tell that a listing is not complete: the folder
+// that could not be read is named on standard error and the run ends with 1,
+// the rest of the listing written as always.
+void TestTalvexList::unreadableFolderNamedAndFailed()
+{
+    FolderFixture fx;
+    fx.file("a.mp3");
+    fx.folder("zu");
+    fx.file("zu/geheim.mp3");
+    fx.folder("offen");
+    fx.file("offen/b.mp3");
+    QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
+    QVERIFY(::chmod(fx.path("zu").constData(), 0000) == 0);
+    const Result result =
+        runList({"tree", QFile::decodeName(fx.root())}, [] { dropToOrdinaryUser(); });
+    QVERIFY(::chmod(fx.path("zu").constData(), 0755) == 0);
+
+    QCOMPARE(result.exitCode, 1);
+    const QString root = QFile::decodeName(fx.root());
+    QCOMPARE(QString::fromUtf8(result.out),
+             QString("\nOrdnername=    %1  ##\na.mp3\n\nOrdnername=    %1/offen  ##\nb.mp3\n\n")
+                 .arg(root));
+    QCOMPARE(QString::fromUtf8(result.err),
+             QString("talvex-list: „%1/zu“ nicht (ganz) gelesen: %2\n")
+                 .arg(root, QString::fromLocal8Bit(strerror(EACCES))));
+}
+
+// A tree needs neither the folder list nor the mount table: the start folder
+// is read once, and no mount point elsewhere (a stalled network share) is
+// looked at.
+void TestTalvexList::treeReadsOnlyItsFolders()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is not installed");
+    FolderFixture fx;
+    fx.folder("Musik");
+    fx.file("Musik/a.mp3");
+    const QString trace = QFile::decodeName(fx.path("trace"));
+    QProcess strace;
+    strace.start(QStringLiteral("strace"),
+                 {"-f", "-y", "-o", trace, "-e", "trace=openat,open,stat,statfs,getdents64",
+                  TALVEX_LIST, "tree", QFile::decodeName(fx.path("Musik"))});
+    QVERIFY(strace.waitForFinished(60000));
+    if (strace.exitCode() != 0)
+        QSKIP(qPrintable("strace cannot trace here: " + strace.readAllStandardError()));
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray calls = file.readAll();
+    QVERIFY2(!calls.contains("mountinfo"), calls.constData());
+    // One read that brings entries, and the one that finds the end.
+    QCOMPARE(calls.count("getdents64(3<" + fx.path("Musik") + ">") +
+                 calls.count("getdents64(4<" + fx.path("Musik") + ">"),
+             qsizetype(2));
 }
 
 // A tree whose lines are far more than the pipe and the program's buffer

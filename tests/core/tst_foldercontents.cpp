@@ -85,6 +85,7 @@ private Q_SLOTS:
     void stopSeenOneEntryLater();
     void listShrunkDuringYield();
     void nameThatIsNotText();
+    void eachFolderReadOnce();
 };
 
 void TestFolderContents::fixedTexts()
@@ -228,6 +229,27 @@ void TestFolderContents::nameThatIsNotText()
     window.rawNames = {"/", "K\xf6ln"};
     QVERIFY(!runFolderContents(host, window));
     QCOMPARE(window.lines, block(shown, {QString(QChar(0xfffd)) + ".mp3"}, true));
+}
+
+// A second way to a folder, and the kernel's /proc below a user's folder:
+// heading and separator only, as for a folder that cannot be read.
+void TestFolderContents::eachFolderReadOnce()
+{
+    FolderFixture fx;
+    fx.folder("A");
+    fx.file("A/a");
+    fx.link("B", "A");
+    fx.link("P", "/proc");
+    CurrentFolderAt open(fx.root());
+    FakeRunHost host;
+    Window window;
+    window.entries = {"/", "A", "B", "P"};
+    QVERIFY(!runFolderContents(host, window));
+    QCOMPARE(window.lines, block("A", {"a"}, true) + block("B", {}, true) + block("P", {}, true));
+    const QString root = QFile::decodeName(fx.root());
+    QCOMPARE(host.skips,
+             (QList<QPair<QString, FolderSkip>>{{root + "/B", FolderSkip::AlreadyListed},
+                                                {root + "/P", FolderSkip::KernelFileSystem}}));
 }
 
 QTEST_GUILESS_MAIN(TestFolderContents)

@@ -70,6 +70,9 @@ private Q_SLOTS:
     void stopAtNextDescentTest();
     void unreadableFolderAddsNothing();
     void symbolicLinkLoopEnds();
+    void eachFolderListedOnce_data();
+    void eachFolderListedOnce();
+    void startOnKernelFileSystemListed();
     void deepTree_data();
     void deepTree();
     void namesThatAreNotText();
@@ -187,7 +190,9 @@ void TestFolderTree::unreadableFolderAddsNothing()
         FakeRunHost host;
         const QStringList lines = walk(host, fx.root(), "*");
         return lines == QStringList{QString(), heading(fx.root()), "open.mp3"} &&
-               host.yields == 3; // open.mp3, locked, the start folder
+               host.yields == 3 && // open.mp3, locked, the start folder
+               host.skips == QList<QPair<QString, FolderSkip>>{
+                                 {QFile::decodeName(fx.path("locked")), FolderSkip::Unreadable}};
     });
     QVERIFY(::chmod(fx.path("locked").constData(), 0755) == 0);
     QVERIFY(ok);
@@ -209,6 +214,79 @@ void TestFolderTree::symbolicLinkLoopEnds()
     QCOMPARE(lines, (QStringList{QString(), heading(fx.path("Baum/A")), "a.mp3", QString(),
                                  heading(fx.path("Baum/woanders")), "o.mp3"}));
     QCOMPARE(host.count, 2);
+}
+
+Q_DECLARE_METATYPE(FolderSkip)
+
+namespace {
+using Links = QList<QPair<QByteArray, QByteArray>>; // name in the folder, target
+}
+
+// A tree whose links lead to folders the walk lists anyway, or to the
+// kernel's file systems: each folder is listed once, and /proc (whose
+// processes link back to "/" and to themselves) is never entered.
+void TestFolderTree::eachFolderListedOnce_data()
+{
+    QTest::addColumn<Links>("links");
+    QTest::addColumn<QStringList>("folders"); // headed, below Baum
+    QTest::addColumn<QStringList>("skipped"); // below Baum
+    QTest::addColumn<FolderSkip>("why");
+    QTest::newRow("a second way to a folder listed before")
+        << Links{{"B", "A"}} << QStringList{"", "/A"} << QStringList{"/B"}
+        << FolderSkip::AlreadyListed;
+    QTest::newRow("a link met before the folder it leads to: the folder is not listed again")
+        << Links{{"0", "A"}} << QStringList{"", "/0"} << QStringList{"/A"}
+        << FolderSkip::AlreadyListed;
+    QTest::newRow("a link to the root, met again below it")
+        << Links{{"A/hoch", ".."}, {"A/wieder", "../A"}} << QStringList{"", "/A"}
+        << QStringList{"/A/hoch", "/A/wieder"} << FolderSkip::AlreadyListed;
+    QTest::newRow("a link into /proc") << Links{{"P", "/proc"}} << QStringList{"", "/A"}
+                                       << QStringList{"/P"} << FolderSkip::KernelFileSystem;
+    QTest::newRow("a link to a process's folder")
+        << Links{{"P", "/proc/self"}} << QStringList{"", "/A"} << QStringList{"/P"}
+        << FolderSkip::KernelFileSystem;
+    QTest::newRow("a link into /sys") << Links{{"S", "/sys"}} << QStringList{"", "/A"}
+                                      << QStringList{"/S"} << FolderSkip::KernelFileSystem;
+}
+
+void TestFolderTree::eachFolderListedOnce()
+{
+    QFETCH(Links, links);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, skipped);
+    QFETCH(FolderSkip, why);
+    FolderFixture fx;
+    fx.folder("Baum");
+    fx.file("Baum/b.mp3");
+    fx.folder("Baum/A");
+    fx.file("Baum/A/a.mp3");
+    for (const auto &[name, target] : links)
+        fx.link("Baum/" + name, target);
+    FakeRunHost host;
+    // Without the rule the walk would not end; a bound keeps a failure short.
+    host.onYield = [&host](int n) {
+        if (n > 200000)
+            host.stop = Stop::ByUser;
+    };
+    QStringList expected;
+    for (const QString &folder : folders) {
+        expected << QString() << heading(fx.path("Baum") + folder.toUtf8())
+                 << (folder.isEmpty() ? "b.mp3" : "a.mp3");
+    }
+    QCOMPARE(walk(host, fx.path("Baum"), "*"), expected);
+    QList<QPair<QString, FolderSkip>> skips;
+    for (const QString &folder : skipped)
+        skips.append({QFile::decodeName(fx.path("Baum")) + folder, why});
+    QCOMPARE(host.skips, skips);
+}
+
+// A start folder on one of the kernel's file systems is listed all the same.
+void TestFolderTree::startOnKernelFileSystemListed()
+{
+    FakeRunHost host;
+    const QStringList lines = walk(host, "/proc/sys/fs", "*");
+    QVERIFY(lines.contains(heading("/proc/sys/fs")));
+    QVERIFY(host.skips.isEmpty());
 }
 
 void TestFolderTree::deepTree_data()

@@ -20,10 +20,15 @@ public:
         if (onYield)
             onYield(yields);
     }
+    void folderSkipped(const QString &path, talvex::FolderSkip why, int) override
+    {
+        skips.append({path, why});
+    }
 
     talvex::Stop stop = talvex::Stop::None;
     qint32 count = 0;
     QStringList captions;
     int yields = 0;
     std::function<void(int yieldNumber)> onYield;
+    QList<QPair<QString, talvex::FolderSkip>> skips;
 };
