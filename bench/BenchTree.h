@@ -72,11 +72,15 @@ inline qint64 names(const TreeShape &shape)
 
 // A program run to its end, its output thrown away; milliseconds, or -1
 // when it could not be run or did not end with 0.
-inline double timeProgram(const std::vector<QByteArray> &arguments)
+// `quiet`: standard error goes to /dev/null as well, and an exit status of 1
+// (something could not be read, as over a whole disk) counts as done.
+inline double timeProgram(const std::vector<QByteArray> &arguments, bool quiet = false)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char *> argv;
     for (const QByteArray &argument : arguments)
         argv.push_back(const_cast<char *>(argument.constData()));
@@ -87,7 +91,7 @@ inline double timeProgram(const std::vector<QByteArray> &arguments)
     int status = 0;
     const bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
                     ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-                    WEXITSTATUS(status) == 0;
+                    (WEXITSTATUS(status) == 0 || (quiet && WEXITSTATUS(status) == 1));
     const double ms = clock.nsecsElapsed() / 1e6;
     posix_spawn_file_actions_destroy(&actions);
     return ok ? ms : -1;
@@ -97,6 +101,17 @@ inline double timeProgram(const std::vector<QByteArray> &arguments)
 inline double timeFind(const QByteArray &root)
 {
     return timeProgram({"find", root, "-type", "f"});
+}
+
+// `find -L` over a folder holding a link to "/", told to leave out the
+// kernel's file systems below the link as the walk does; it still lists a
+// folder once for every way to it that is no loop.
+inline double timeFindThroughRootLink(const QByteArray &folder, const QByteArray &link)
+{
+    return timeProgram({"find", "-L", folder, "(", "-path", link + "/proc", "-o", "-path",
+                        link + "/sys", "-o", "-path", link + "/dev", ")", "-prune", "-o", "-type",
+                        "f", "-print"},
+                       true);
 }
 
 inline double median(std::vector<double> values)

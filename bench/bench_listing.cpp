@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +150,25 @@ int main(int argc, char **argv)
                 listMedian < 0 || listMedian > 1.2 * findMedian ? "  MISSED" : "");
     std::fflush(stdout);
     dir.remove();
+
+    // A folder holding a link to "/", as a user's may: the whole disk, each
+    // folder once, and an end.
+    QTemporaryDir linkDir;
+    const QByteArray linkRoot = QFile::encodeName(linkDir.path());
+    const QByteArray link = linkRoot + "/Laufwerk_Z";
+    if (linkDir.isValid() && ::symlink("/", link.constData()) == 0) {
+        std::vector<double> findLinkMs, listLinkMs;
+        for (int i = 0; i < 3; ++i) {
+            findLinkMs.push_back(bench::timeFindThroughRootLink(linkRoot, link));
+            listLinkMs.push_back(bench::timeProgram({TALVEX_LIST, "tree", linkRoot}, true));
+        }
+        const double findLink = bench::median(findLinkMs), listLink = bench::median(listLinkMs);
+        std::printf("find -L, link to /, no kernel file systems median %8.1f ms (of 3)\n",
+                    findLink);
+        std::printf("P5 talvex-list tree, link to / median %8.1f ms = %.2f x find -L%s\n", listLink,
+                    listLink / findLink, listLink < 0 ? "  FAILED" : "");
+        std::fflush(stdout);
+    }
 
     // Fifty files a folder at every size, so only the number of names grows.
     for (const bench::TreeShape &scaled :

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 
 using namespace talvex;
 
@@ -259,5 +260,23 @@ int main(int argc, char **argv)
                     "under 50 ms)\n",
                     bench::median(latencyMs), *std::max_element(latencyMs.begin(), latencyMs.end()),
                     latencyMs.size());
+    // A folder holding a link to "/": the whole disk in the window, once;
+    // last, so its memory does not count in P3's peak, and without P3's tree.
+    bigDir.remove();
+    QTemporaryDir linkDir;
+    const QByteArray linkRoot = QFile::encodeName(linkDir.path());
+    const QByteArray link = linkRoot + "/Laufwerk_Z";
+    if (linkDir.isValid() && ::symlink("/", link.constData()) == 0) {
+        const double findLink = bench::timeFindThroughRootLink(linkRoot, link);
+        const Run linkRun = treeRun(form, linkRoot);
+        std::printf("find -L, link to /, no kernel file systems %8.1f ms\n", findLink);
+        std::printf("P5 window, link to /: click to painted %8.1f ms = %.2f x find -L, %d lines, "
+                    "peak memory %.0f MB\n",
+                    linkRun.clickToPaintedMs, linkRun.clickToPaintedMs / findLink, linkRun.lines,
+                    bench::peakMegabytes());
+        std::fflush(stdout);
+        form.Button2->click();
+    }
+
     return 0;
 }
