@@ -44,7 +44,8 @@ void TestWindowAndList::sameLines_data()
 }
 
 // Musik holds Jazz (a file and a subfolder with one), Pop (two files, one
-// with umlauts), a hidden folder and a hidden file.
+// with umlauts), a hidden folder and a hidden file, a second way to Jazz and
+// a link into /proc: each folder is listed once, /proc not at all.
 void TestWindowAndList::sameLines()
 {
     QFETCH(QString, command);
@@ -65,6 +66,8 @@ void TestWindowAndList::sameLines()
     fx.file("Daten/Musik/.versteckt/v.mp3");
     fx.file("Daten/Musik/.notiz.txt");
     fx.file("Daten/Musik/Mü.txt");
+    fx.link("Daten/Musik/Zweitweg", "Jazz");
+    fx.link("Daten/Musik/proc", "/proc");
     const QByteArray startFolder = currentFolder();
     QVERIFY(setCurrentFolder(fx.path("Daten/Musik"), nullptr));
     // The path as the system spells it, as the program opens its start folder.
@@ -97,9 +100,12 @@ void TestWindowAndList::sameLines()
     QVERIFY(list.waitForFinished(60000));
     QCOMPARE(list.exitStatus(), QProcess::NormalExit);
     QCOMPARE(list.exitCode(), 0);
-    QCOMPARE(list.readAllStandardError(), QByteArray());
+    for (const QByteArray &message : list.readAllStandardError().split('\n'))
+        QVERIFY2(message.isEmpty() || message.contains("übersprungen"), message.constData());
     QCOMPARE(list.readAllStandardOutput(), shown);
     QVERIFY(shown.size() > 20);
+    QVERIFY(!shown.contains("cpuinfo"));
+    QVERIFY(shown.count("#Live") <= 1 && shown.count("l.mp3") <= 1);
 }
 
 TALVEX_TEST_MAIN(TestWindowAndList)
