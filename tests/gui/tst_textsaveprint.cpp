@@ -1,5 +1,6 @@
 // Saving and printing the text window's text: the bytes a file gets, a save
-// that fails, a printout on PDF pages, and the entries in the window.
+// that fails, a printout on PDF pages, a full disk, and the entries in the
+// window.
 #include "app/ListingRun.h"
 #include "app/Unit1.h"
 #include "output/TextPrint.h"
@@ -10,6 +11,7 @@
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallDisk.h"
 #include "support/TestMain.h"
 
 #include <Qsci/qscicommandset.h>
@@ -55,7 +57,9 @@ private Q_SLOTS:
     void save_data();
     void save();
     void saveIntoVanishedFolderTellsAndKeepsNothing();
-    void saveIntoReadOnlyFolderKeepsOldFile();
+    void saveIntoReadOnlyFolder_data();
+    void saveIntoReadOnlyFolder();
+    void saveOnFullDiskTellsSystemReason();
     void printToPdf();
     void entriesInContextMenuOffDuringRun();
 };
@@ -120,26 +124,74 @@ void TestTextSavePrint::saveIntoVanishedFolderTellsAndKeepsNothing()
     QVERIFY(!QFile::exists(file));
 }
 
-void TestTextSavePrint::saveIntoReadOnlyFolderKeepsOldFile()
+void TestTextSavePrint::saveIntoReadOnlyFolder_data()
 {
+    QTest::addColumn<mode_t>("fileMode");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("told");
+    // A file the user may write gets the new text in place, as no new file
+    // can be made beside it.
+    QTest::newRow("file open to the user") << mode_t(0666) << QByteArray("neu\n") << false;
+    QTest::newRow("file closed to the user") << mode_t(0444) << QByteArray("alt\n") << true;
+}
+
+void TestTextSavePrint::saveIntoReadOnlyFolder()
+{
+    QFETCH(mode_t, fileMode);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, told);
     FolderFixture fx;
     QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
     fx.folder("fest");
     const QByteArray path = fx.path("fest/liste.txt");
     writeFile(path, "alt\n");
-    // The file itself may be written: only the folder keeps the new one out.
-    QVERIFY(::chmod(path.constData(), 0666) == 0);
+    QVERIFY(::chmod(path.constData(), fileMode) == 0);
     QVERIFY(::chmod(fx.path("fest").constData(), 0555) == 0);
 
-    const bool keptOld = asOrdinaryUser([&path] {
+    const bool asExpected = asOrdinaryUser([&path, &expected, told] {
         const std::optional<QString> failure =
-            writeTextFile(QFile::decodeName(path), QByteArray("neu\n"));
-        return failure && failure->contains(QFile::decodeName(path)) && readFile(path) == "alt\n";
+            writeWholeFile(QFile::decodeName(path), QByteArray("neu\n"));
+        return bool(failure) == told && (!failure || failure->contains(QFile::decodeName(path))) &&
+               readFile(path) == expected;
     });
 
-    QVERIFY(keptOld);
-    QCOMPARE(readFile(path), QByteArray("alt\n"));
+    QVERIFY(asExpected);
+    QCOMPARE(readFile(path), expected);
+    QCOMPARE(QDir(QFile::decodeName(fx.path("fest")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"liste.txt"});
     QVERIFY(::chmod(fx.path("fest").constData(), 0755) == 0);
+}
+
+// A full disk: the old file stays whole, and the message gives the system's
+// reason rather than an unknown error.
+void TestTextSavePrint::saveOnFullDiskTellsSystemReason()
+{
+    FolderFixture fx;
+    SmallDisk disk(fx.path("klein"), 64);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QByteArray victim = disk.path("victim.txt");
+    const QByteArray old(7000, 'a');
+    writeFile(victim, old);
+    QVERIFY(disk.fillLeaving(12 * 1024));
+    TextWindow memo;
+    QString text;
+    while (text.size() < 14023)
+        text += QStringLiteral("Zeile %1\n").arg(text.size());
+    memo.setText(text.left(14023));
+    ScriptedDialogs dialogs;
+
+    saveTextWindow(&memo, [&victim](QWidget *) {
+        return SaveChoice{QFile::decodeName(victim), LineEnds::Linux};
+    });
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].kind, DialogKind::Error);
+    const QString shown = dialogs.shown[0].text;
+    QVERIFY2(shown.contains(QFile::decodeName(victim)), qPrintable(shown));
+    QVERIFY2(shown.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("Unbekannter Fehler")), qPrintable(shown));
+    QCOMPARE(readFile(victim), old);
 }
 
 // Three pages: the header on each, "Seite n von 3" at each foot, and every
