@@ -61,6 +61,9 @@ private Q_SLOTS:
     void saveIntoReadOnlyFolder();
     void saveOnFullDiskTellsSystemReason();
     void printToPdf();
+    void wholePdf_data();
+    void wholePdf();
+    void printOnFullDiskKeepsOldPdf();
     void entriesInContextMenuOffDuringRun();
 };
 
@@ -234,6 +237,111 @@ void TestTextSavePrint::printToPdf()
         const QStringList expected = lines.mid(p * perPage, perPage);
         QCOMPARE(pageLines.mid(1, pageLines.size() - 2), expected);
     }
+}
+
+enum class PdfDamage { None, TrailingBlankLine, NoEnd, CutInHalf, BytesLostInside, Empty };
+Q_DECLARE_METATYPE(PdfDamage)
+
+void TestTextSavePrint::wholePdf_data()
+{
+    QTest::addColumn<PdfDamage>("damage");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("as written") << PdfDamage::None << true;
+    QTest::newRow("a blank line after the end") << PdfDamage::TrailingBlankLine << true;
+    QTest::newRow("cut before its end") << PdfDamage::NoEnd << false;
+    QTest::newRow("cut in half") << PdfDamage::CutInHalf << false;
+    QTest::newRow("bytes lost inside, end intact") << PdfDamage::BytesLostInside << false;
+    QTest::newRow("empty") << PdfDamage::Empty << false;
+}
+
+// A PDF whose writing failed somewhere is told from a whole one.
+void TestTextSavePrint::wholePdf()
+{
+    QFETCH(PdfDamage, damage);
+    QFETCH(bool, whole);
+    FolderFixture fx;
+    const QByteArray path = fx.path("probe.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QFile::decodeName(path));
+    QVERIFY(printText(printer, QStringLiteral("Zeile\n").repeated(200), QFont(), Qt::black,
+                      QDate(2026, 3, 7)) > 1);
+    QByteArray pdf = readFile(path);
+    QVERIFY(pdf.size() > 4000);
+    switch (damage) {
+    case PdfDamage::None:
+        break;
+    case PdfDamage::TrailingBlankLine:
+        pdf += "\r\n";
+        break;
+    case PdfDamage::NoEnd:
+        pdf.chop(7);
+        break;
+    case PdfDamage::CutInHalf:
+        pdf.truncate(pdf.size() / 2);
+        break;
+    case PdfDamage::BytesLostInside:
+        pdf.remove(pdf.size() / 2, 100);
+        break;
+    case PdfDamage::Empty:
+        pdf.clear();
+        break;
+    }
+
+    QCOMPARE(isWholePdf(pdf), whole);
+}
+
+// Printing to a PDF file on a full disk leaves the old PDF byte for byte and
+// says why; once there is room, the same print replaces it.
+void TestTextSavePrint::printOnFullDiskKeepsOldPdf()
+{
+    FolderFixture fx;
+    SmallDisk disk(fx.path("klein"), 256);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString pdf = QFile::decodeName(disk.path("liste.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QCOMPARE(printText(printer, QStringLiteral("alt\n"), QFont(), Qt::black, QDate(2026, 3, 7)),
+                 1);
+    }
+    const QByteArray old = readFile(disk.path("liste.pdf"));
+    QVERIFY(isWholePdf(old));
+    QVERIFY(disk.fillLeaving(4096));
+    TextWindow memo;
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines.append(QStringLiteral("Zeile %1 Grüße").arg(i));
+    memo.addLines(lines);
+    ScriptedDialogs dialogs;
+    const auto toPdf = [&pdf](QPrinter &printer, TextWindow *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+
+    printTextWindow(&memo, toPdf);
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].kind, DialogKind::Error);
+    const QString shown = dialogs.shown[0].text;
+    QVERIFY2(shown.contains(pdf), qPrintable(shown));
+    QVERIFY2(shown.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(shown));
+    QCOMPARE(readFile(disk.path("liste.pdf")), old);
+    QCOMPARE(disk.freeBytes(), qint64(4096));
+
+    QVERIFY(disk.removeFiller());
+    printTextWindow(&memo, toPdf);
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    const QByteArray printed = readFile(disk.path("liste.pdf"));
+    QVERIFY(printed.startsWith("%PDF-"));
+    QVERIFY(isWholePdf(printed));
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(toText.waitForFinished(60000));
+    QVERIFY(toText.readAllStandardOutput().contains("Zeile 300 Grüße"));
 }
 
 void TestTextSavePrint::entriesInContextMenuOffDuringRun()
