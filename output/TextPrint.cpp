@@ -2,6 +2,7 @@
 
 #include "output/TextSave.h"
 #include "output/WordExport.h"
+#include "platform/MemoryFile.h"
 #include "platform/widgets/MessageDialogs.h"
 #include "platform/widgets/TextWindow.h"
 
@@ -91,26 +92,67 @@ int printText(QPrinter &printer, const QString &text, const QFont &windowFont, c
         for (qsizetype i = qsizetype(p) * perPage; i < last; ++i, y += spacing)
             painter.drawText(0, y, lines[i]);
     }
-    painter.end();
-    return pages;
+    return painter.end() ? pages : 0;
 }
 
-void printTextWindow(TextWindow *memo)
+bool isWholePdf(const QByteArray &bytes)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    // Where the writer believes its table to be, counted from what it handed
+    // on: a byte lost on the way moves the table away from that place.
+    static const QRegularExpression end(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
+    const QRegularExpressionMatch match = end.match(QString::fromLatin1(bytes.right(64)));
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const qsizetype table = match.captured(1).toLongLong(&ok);
+    return ok && table < bytes.size() && bytes.mid(table, 4) == "xref";
+}
+
+std::optional<QString> printOut(QPrinter &printer, const QString &text, const QFont &windowFont,
+                                const QColor &colour, const QDate &date)
+{
+    const QString fileName = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || fileName.isEmpty()) {
+        if (printText(printer, text, windowFont, colour, date) == 0)
+            return QStringLiteral("Der Drucker „%1“ kann nicht benutzt werden.")
+                .arg(printer.printerName().isEmpty() ? fileName : printer.printerName());
+        return std::nullopt;
+    }
+    // The PDF writer reports no failed write, and would leave a cut file in
+    // place of the old one.
+    MemoryFile scratch;
+    if (scratch.path().isEmpty())
+        return saveFailureText(fileName, scratch.failureReason());
+    printer.setOutputFileName(scratch.path());
+    const bool printed = printText(printer, text, windowFont, colour, date) > 0;
+    printer.setOutputFileName(fileName);
+    const std::optional<QByteArray> bytes = scratch.bytes();
+    if (!bytes)
+        return saveFailureText(fileName, scratch.failureReason());
+    if (!printed || !isWholePdf(*bytes))
+        return saveFailureText(
+            fileName, QStringLiteral("Die PDF-Datei konnte nicht vollständig erzeugt werden."));
+    return writeWholeFile(fileName, *bytes);
+}
+
+bool askPrinter(QPrinter &printer, TextWindow *memo)
+{
     QPrintDialog dialog(&printer, memo->window());
     dialog.setWindowTitle(QStringLiteral("Drucken"));
     if (memo->hasSelectedText())
         dialog.setOption(QAbstractPrintDialog::PrintSelection);
-    if (dialog.exec() != QDialog::Accepted)
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void printTextWindow(TextWindow *memo, const std::function<bool(QPrinter &, TextWindow *)> &ask)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!ask(printer, memo))
         return;
     // The selection when there is one, whatever range the dialog offers.
-    if (printText(printer, textToHandOn(memo), memo->textFont(), memo->textColour(),
-                  QDate::currentDate()) == 0)
-        messageDlg(QStringLiteral("Der Drucker „%1“ kann nicht benutzt werden.")
-                       .arg(printer.printerName().isEmpty() ? printer.outputFileName()
-                                                            : printer.printerName()),
-                   DialogKind::Error, DialogButtons::Ok);
+    if (const auto failure = printOut(printer, textToHandOn(memo), memo->textFont(),
+                                      memo->textColour(), QDate::currentDate()))
+        messageDlg(*failure, DialogKind::Error, DialogButtons::Ok);
 }
 
 } // namespace talvex

@@ -1,12 +1,13 @@
 #include "output/TextSave.h"
 
+#include "platform/FileReplace.h"
+#include "platform/NameText.h"
 #include "platform/widgets/MessageDialogs.h"
 #include "platform/widgets/TextWindow.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace talvex {
 
@@ -19,14 +20,16 @@ const QString kAllFilter = QStringLiteral("Alle Dateien (*)");
 // Kept for this run only, as nothing else of the program is kept.
 QString lastSaveFolder;
 
-QString saveFailure(const QString &fileName, const QString &reason)
-{
-    return QStringLiteral("Die Datei\r\n%1\r\nkonnte nicht gespeichert werden.\r\n\r\n%2\r\n\r\n"
-                          "Eine vorhandene Datei dieses Namens ist unverändert.")
-        .arg(QDir::toNativeSeparators(fileName), reason);
-}
-
 } // namespace
+
+QString saveFailureText(const QString &fileName, const QString &reason, bool oldFileKept)
+{
+    return QStringLiteral("Die Datei\r\n%1\r\nkonnte nicht gespeichert werden.\r\n\r\n%2\r\n\r\n%3")
+        .arg(QDir::toNativeSeparators(fileName), reason,
+             oldFileKept ? QStringLiteral("Eine vorhandene Datei dieses Namens ist unverändert.")
+                         : QStringLiteral("Die vorhandene Datei dieses Namens konnte nicht "
+                                          "wiederhergestellt werden; ihr Inhalt ist beschädigt."));
+}
 
 QString textToHandOn(const TextWindow *memo)
 {
@@ -49,18 +52,10 @@ QByteArray textFileBytes(const QString &text, LineEnds ends)
     return bytes;
 }
 
-std::optional<QString> writeTextFile(const QString &fileName, const QByteArray &bytes)
+std::optional<QString> writeWholeFile(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return saveFailure(fileName, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return saveFailure(fileName, reason);
-    }
-    if (!file.commit())
-        return saveFailure(fileName, file.errorString());
+    if (const auto failure = replaceFile(nativeName(fileName), bytes))
+        return saveFailureText(fileName, failure->reason, failure->oldFileKept);
     return std::nullopt;
 }
 
@@ -88,7 +83,7 @@ void saveTextWindow(TextWindow *memo,
     if (!choice)
         return;
     const QString text = textToHandOn(memo);
-    if (const auto failure = writeTextFile(choice->fileName, textFileBytes(text, choice->ends))) {
+    if (const auto failure = writeWholeFile(choice->fileName, textFileBytes(text, choice->ends))) {
         messageDlg(*failure, DialogKind::Error, DialogButtons::Ok);
         return;
     }

@@ -23,10 +23,13 @@ enum class LineEnds { Linux, Windows };
 // LF CR, which is part of the text and stays as it stands.
 QByteArray textFileBytes(const QString &text, LineEnds ends);
 
-// Writes the whole file or nothing: the bytes go to a new file beside it,
-// which replaces the old one only once it is complete. On failure the
-// German message that names the file; the old file is left as it was.
-std::optional<QString> writeTextFile(const QString &fileName, const QByteArray &bytes);
+// The German message for a file that was not written, naming it and the reason.
+QString saveFailureText(const QString &fileName, const QString &reason, bool oldFileKept = true);
+
+// Writes the whole file or nothing, keeping what the file is (its links,
+// owner, group and mode); see replaceFile. On failure the German message
+// that names the file and the reason; the old file is left as it was.
+std::optional<QString> writeWholeFile(const QString &fileName, const QByteArray &bytes);
 
 struct SaveChoice
 {

@@ -1,5 +1,6 @@
 // Saving and printing the text window's text: the bytes a file gets, a save
-// that fails, a printout on PDF pages, and the entries in the window.
+// that fails, a printout on PDF pages, a full disk, and the entries in the
+// window.
 #include "app/ListingRun.h"
 #include "app/Unit1.h"
 #include "output/TextPrint.h"
@@ -10,6 +11,7 @@
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmallDisk.h"
 #include "support/TestMain.h"
 
 #include <Qsci/qscicommandset.h>
@@ -55,8 +57,13 @@ private Q_SLOTS:
     void save_data();
     void save();
     void saveIntoVanishedFolderTellsAndKeepsNothing();
-    void saveIntoReadOnlyFolderKeepsOldFile();
+    void saveIntoReadOnlyFolder_data();
+    void saveIntoReadOnlyFolder();
+    void saveOnFullDiskTellsSystemReason();
     void printToPdf();
+    void wholePdf_data();
+    void wholePdf();
+    void printOnFullDiskKeepsOldPdf();
     void entriesInContextMenuOffDuringRun();
 };
 
@@ -120,26 +127,74 @@ void TestTextSavePrint::saveIntoVanishedFolderTellsAndKeepsNothing()
     QVERIFY(!QFile::exists(file));
 }
 
-void TestTextSavePrint::saveIntoReadOnlyFolderKeepsOldFile()
+void TestTextSavePrint::saveIntoReadOnlyFolder_data()
 {
+    QTest::addColumn<mode_t>("fileMode");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("told");
+    // A file the user may write gets the new text in place, as no new file
+    // can be made beside it.
+    QTest::newRow("file open to the user") << mode_t(0666) << QByteArray("neu\n") << false;
+    QTest::newRow("file closed to the user") << mode_t(0444) << QByteArray("alt\n") << true;
+}
+
+void TestTextSavePrint::saveIntoReadOnlyFolder()
+{
+    QFETCH(mode_t, fileMode);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, told);
     FolderFixture fx;
     QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
     fx.folder("fest");
     const QByteArray path = fx.path("fest/liste.txt");
     writeFile(path, "alt\n");
-    // The file itself may be written: only the folder keeps the new one out.
-    QVERIFY(::chmod(path.constData(), 0666) == 0);
+    QVERIFY(::chmod(path.constData(), fileMode) == 0);
     QVERIFY(::chmod(fx.path("fest").constData(), 0555) == 0);
 
-    const bool keptOld = asOrdinaryUser([&path] {
+    const bool asExpected = asOrdinaryUser([&path, &expected, told] {
         const std::optional<QString> failure =
-            writeTextFile(QFile::decodeName(path), QByteArray("neu\n"));
-        return failure && failure->contains(QFile::decodeName(path)) && readFile(path) == "alt\n";
+            writeWholeFile(QFile::decodeName(path), QByteArray("neu\n"));
+        return bool(failure) == told && (!failure || failure->contains(QFile::decodeName(path))) &&
+               readFile(path) == expected;
     });
 
-    QVERIFY(keptOld);
-    QCOMPARE(readFile(path), QByteArray("alt\n"));
+    QVERIFY(asExpected);
+    QCOMPARE(readFile(path), expected);
+    QCOMPARE(QDir(QFile::decodeName(fx.path("fest")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"liste.txt"});
     QVERIFY(::chmod(fx.path("fest").constData(), 0755) == 0);
+}
+
+// A full disk: the old file stays whole, and the message gives the system's
+// reason rather than an unknown error.
+void TestTextSavePrint::saveOnFullDiskTellsSystemReason()
+{
+    FolderFixture fx;
+    SmallDisk disk(fx.path("klein"), 64);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QByteArray victim = disk.path("victim.txt");
+    const QByteArray old(7000, 'a');
+    writeFile(victim, old);
+    QVERIFY(disk.fillLeaving(12 * 1024));
+    TextWindow memo;
+    QString text;
+    while (text.size() < 14023)
+        text += QStringLiteral("Zeile %1\n").arg(text.size());
+    memo.setText(text.left(14023));
+    ScriptedDialogs dialogs;
+
+    saveTextWindow(&memo, [&victim](QWidget *) {
+        return SaveChoice{QFile::decodeName(victim), LineEnds::Linux};
+    });
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].kind, DialogKind::Error);
+    const QString shown = dialogs.shown[0].text;
+    QVERIFY2(shown.contains(QFile::decodeName(victim)), qPrintable(shown));
+    QVERIFY2(shown.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("Unbekannter Fehler")), qPrintable(shown));
+    QCOMPARE(readFile(victim), old);
 }
 
 // Three pages: the header on each, "Seite n von 3" at each foot, and every
@@ -182,6 +237,111 @@ void TestTextSavePrint::printToPdf()
         const QStringList expected = lines.mid(p * perPage, perPage);
         QCOMPARE(pageLines.mid(1, pageLines.size() - 2), expected);
     }
+}
+
+enum class PdfDamage { None, TrailingBlankLine, NoEnd, CutInHalf, BytesLostInside, Empty };
+Q_DECLARE_METATYPE(PdfDamage)
+
+void TestTextSavePrint::wholePdf_data()
+{
+    QTest::addColumn<PdfDamage>("damage");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("as written") << PdfDamage::None << true;
+    QTest::newRow("a blank line after the end") << PdfDamage::TrailingBlankLine << true;
+    QTest::newRow("cut before its end") << PdfDamage::NoEnd << false;
+    QTest::newRow("cut in half") << PdfDamage::CutInHalf << false;
+    QTest::newRow("bytes lost inside, end intact") << PdfDamage::BytesLostInside << false;
+    QTest::newRow("empty") << PdfDamage::Empty << false;
+}
+
+// A PDF whose writing failed somewhere is told from a whole one.
+void TestTextSavePrint::wholePdf()
+{
+    QFETCH(PdfDamage, damage);
+    QFETCH(bool, whole);
+    FolderFixture fx;
+    const QByteArray path = fx.path("probe.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QFile::decodeName(path));
+    QVERIFY(printText(printer, QStringLiteral("Zeile\n").repeated(200), QFont(), Qt::black,
+                      QDate(2026, 3, 7)) > 1);
+    QByteArray pdf = readFile(path);
+    QVERIFY(pdf.size() > 4000);
+    switch (damage) {
+    case PdfDamage::None:
+        break;
+    case PdfDamage::TrailingBlankLine:
+        pdf += "\r\n";
+        break;
+    case PdfDamage::NoEnd:
+        pdf.chop(7);
+        break;
+    case PdfDamage::CutInHalf:
+        pdf.truncate(pdf.size() / 2);
+        break;
+    case PdfDamage::BytesLostInside:
+        pdf.remove(pdf.size() / 2, 100);
+        break;
+    case PdfDamage::Empty:
+        pdf.clear();
+        break;
+    }
+
+    QCOMPARE(isWholePdf(pdf), whole);
+}
+
+// Printing to a PDF file on a full disk leaves the old PDF byte for byte and
+// says why; once there is room, the same print replaces it.
+void TestTextSavePrint::printOnFullDiskKeepsOldPdf()
+{
+    FolderFixture fx;
+    SmallDisk disk(fx.path("klein"), 256);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QString pdf = QFile::decodeName(disk.path("liste.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QCOMPARE(printText(printer, QStringLiteral("alt\n"), QFont(), Qt::black, QDate(2026, 3, 7)),
+                 1);
+    }
+    const QByteArray old = readFile(disk.path("liste.pdf"));
+    QVERIFY(isWholePdf(old));
+    QVERIFY(disk.fillLeaving(4096));
+    TextWindow memo;
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines.append(QStringLiteral("Zeile %1 Grüße").arg(i));
+    memo.addLines(lines);
+    ScriptedDialogs dialogs;
+    const auto toPdf = [&pdf](QPrinter &printer, TextWindow *) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+
+    printTextWindow(&memo, toPdf);
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].kind, DialogKind::Error);
+    const QString shown = dialogs.shown[0].text;
+    QVERIFY2(shown.contains(pdf), qPrintable(shown));
+    QVERIFY2(shown.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(shown));
+    QCOMPARE(readFile(disk.path("liste.pdf")), old);
+    QCOMPARE(disk.freeBytes(), qint64(4096));
+
+    QVERIFY(disk.removeFiller());
+    printTextWindow(&memo, toPdf);
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    const QByteArray printed = readFile(disk.path("liste.pdf"));
+    QVERIFY(printed.startsWith("%PDF-"));
+    QVERIFY(isWholePdf(printed));
+    QProcess toText;
+    toText.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(toText.waitForFinished(60000));
+    QVERIFY(toText.readAllStandardOutput().contains("Zeile 300 Grüße"));
 }
 
 void TestTextSavePrint::entriesInContextMenuOffDuringRun()

@@ -1,0 +1,285 @@
+#include "platform/FileReplace.h"
+
+#include "platform/NameText.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace talvex {
+
+namespace {
+
+// As many links in a row as the kernel follows before it gives up.
+const int kMaxLinks = 40;
+
+ReplaceFailure systemFailure(int error)
+{
+    return {QString::fromLocal8Bit(strerror(error))};
+}
+
+QString quotedPath(const QByteArray &path)
+{
+    return QStringLiteral("„%1“").arg(displayName(path));
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+// What stands under a name that is not a regular file, with its article.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("ein Ordner");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("eine benannte Pipe (FIFO)");
+    if (S_ISCHR(mode))
+        return QStringLiteral("ein zeichenorientiertes Gerät");
+    if (S_ISBLK(mode))
+        return QStringLiteral("ein blockorientiertes Gerät");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("ein Socket");
+    return QStringLiteral("etwas anderes");
+}
+
+// Where the bytes go: the name itself, or the end of its chain of links.
+struct Target
+{
+    QByteArray path;
+    bool exists = false;
+    struct stat status = {};
+};
+
+std::optional<ReplaceFailure> readLink(const QByteArray &link, QByteArray *target)
+{
+    QByteArray buffer(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(link.constData(), buffer.data(), size_t(buffer.size()));
+        if (length < 0)
+            return systemFailure(errno);
+        if (length < buffer.size()) {
+            *target = buffer.left(length);
+            return std::nullopt;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Follows the links by lstat and readlink alone: nothing here opens what it
+// finds, as opening a FIFO would wait for a reader.
+std::optional<ReplaceFailure> findTarget(const QByteArray &path, Target *target)
+{
+    QByteArray current = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat status;
+        if (::lstat(current.constData(), &status) != 0) {
+            if (errno != ENOENT)
+                return systemFailure(errno);
+            if (hops > 0)
+                return ReplaceFailure{
+                    QStringLiteral("Der Name ist eine symbolische Verknüpfung auf %1, und dort "
+                                   "gibt es keine Datei. Eine Datei unter einem anderen als "
+                                   "dem gewählten Namen wird nicht angelegt.")
+                        .arg(quotedPath(current))};
+            *target = {current, false, {}};
+            return std::nullopt;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            if (!S_ISREG(status.st_mode)) {
+                const QString where = hops == 0 ? QStringLiteral("Unter diesem Namen steht")
+                                                : QStringLiteral("Die symbolische Verknüpfung "
+                                                                 "führt zu %1; dort steht")
+                                                      .arg(quotedPath(current));
+                return ReplaceFailure{
+                    QStringLiteral("%1 keine gewöhnliche Datei, sondern %2. Nur gewöhnliche "
+                                   "Dateien werden überschrieben.")
+                        .arg(where, kindOf(status.st_mode))};
+            }
+            *target = {current, true, status};
+            return std::nullopt;
+        }
+        QByteArray next;
+        if (const auto failure = readLink(current, &next))
+            return failure;
+        current = next.startsWith('/') ? next : folderOf(current) + '/' + next;
+    }
+    return systemFailure(ELOOP);
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool readAll(int fd, QByteArray *bytes)
+{
+    bytes->clear();
+    char block[65536];
+    for (;;) {
+        const ssize_t got = ::pread(fd, block, sizeof block, off_t(bytes->size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes->append(block, got);
+    }
+}
+
+// A new, empty file with a name no one else has, in `folder`.
+int makeNewFile(const QByteArray &folder, mode_t mode, QByteArray *name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name =
+            folder + "/.talvex-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        const int fd =
+            ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+enum class Outcome { Done, Failed, WriteInPlace };
+
+// The new file beside the old one, renamed over it once it is complete and on
+// the disk. The owner is given before anything is written, so that a file
+// whose owner we cannot give costs no second write: it goes in place instead.
+Outcome replaceByRename(const Target &target, const QByteArray &bytes,
+                        std::optional<ReplaceFailure> *failure)
+{
+    QByteArray scratch;
+    const int fd = makeNewFile(folderOf(target.path), target.exists ? 0600 : 0666, &scratch);
+    if (fd < 0) {
+        if (target.exists && (errno == EACCES || errno == EPERM))
+            return Outcome::WriteInPlace;
+        *failure = systemFailure(errno);
+        return Outcome::Failed;
+    }
+    const auto giveUp = [&](Outcome outcome, int error) {
+        ::close(fd);
+        ::unlink(scratch.constData());
+        if (outcome == Outcome::Failed)
+            *failure = systemFailure(error);
+        return outcome;
+    };
+    if (target.exists && ::fchown(fd, target.status.st_uid, target.status.st_gid) != 0)
+        return giveUp(Outcome::WriteInPlace, errno);
+    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+        return giveUp(Outcome::Failed, errno);
+    // After fchown, which clears the set-user and set-group bits.
+    if (target.exists && ::fchmod(fd, target.status.st_mode & 07777) != 0)
+        return giveUp(Outcome::Failed, errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(scratch.constData());
+        *failure = systemFailure(error);
+        return Outcome::Failed;
+    }
+    if (::rename(scratch.constData(), target.path.constData()) != 0) {
+        const int error = errno;
+        ::unlink(scratch.constData());
+        // A file mounted on its own name (a bind mount) cannot be renamed over.
+        if (target.exists && (error == EBUSY || error == EXDEV))
+            return Outcome::WriteInPlace;
+        *failure = systemFailure(error);
+        return Outcome::Failed;
+    }
+    // The rename is done whatever this says; it only makes it last a crash.
+    const int folder =
+        ::open(folderOf(target.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return Outcome::Done;
+}
+
+// Puts the old bytes back after a failed write in place.
+ReplaceFailure restore(int fd, const QByteArray &old, int error)
+{
+    ReplaceFailure failure = systemFailure(error);
+    failure.oldFileKept =
+        writeAll(fd, old) && ::ftruncate(fd, off_t(old.size())) == 0 && ::fsync(fd) == 0;
+    return failure;
+}
+
+std::optional<ReplaceFailure> writeInPlace(const Target &target, const QByteArray &bytes)
+{
+    // O_NONBLOCK: should a FIFO have taken the file's place since it was
+    // looked at, opening it must not wait for a reader.
+    const int fd =
+        ::open(target.path.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return systemFailure(errno);
+    std::optional<ReplaceFailure> failure;
+    struct stat status;
+    QByteArray old;
+    if (::fstat(fd, &status) != 0) {
+        failure = systemFailure(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        failure = ReplaceFailure{
+            QStringLiteral("Unter diesem Namen steht keine gewöhnliche Datei mehr.")};
+    } else if (!readAll(fd, &old)) {
+        failure = systemFailure(errno);
+    } else if (!bytes.isEmpty()) {
+        // Reserved before the first byte changes, holes of a sparse old file
+        // included: a full disk then leaves the old text untouched.
+        if (const int error = ::posix_fallocate(fd, 0, off_t(bytes.size()))) {
+            if (::ftruncate(fd, off_t(old.size())) != 0)
+                failure = restore(fd, old, error);
+            else
+                failure = systemFailure(error);
+        }
+    }
+    if (!failure &&
+        (!writeAll(fd, bytes) || ::ftruncate(fd, off_t(bytes.size())) != 0 || ::fsync(fd) != 0))
+        failure = restore(fd, old, errno);
+    // Past a successful fsync, close has nothing left to report.
+    ::close(fd);
+    return failure;
+}
+
+} // namespace
+
+std::optional<ReplaceFailure> replaceFile(const QByteArray &path, const QByteArray &bytes)
+{
+    Target target;
+    if (const auto failure = findTarget(path, &target))
+        return failure;
+    const uid_t user = ::geteuid();
+    const bool mayRename = !target.exists || (target.status.st_nlink == 1 &&
+                                              (user == 0 || user == target.status.st_uid));
+    if (mayRename) {
+        std::optional<ReplaceFailure> failure;
+        if (replaceByRename(target, bytes, &failure) != Outcome::WriteInPlace)
+            return failure;
+    }
+    return writeInPlace(target, bytes);
+}
+
+} // namespace talvex
