@@ -34,7 +34,6 @@ TForm1::TForm1(QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     createControls();
-    createDialogs();
     createTextActions();
     m_countDisplay = new CountDisplay(Label3, this);
     connectHandlers();

@@ -78,8 +78,9 @@ public:
     QPushButton *Button3;
     QCheckBox *CheckBox4;
 
-    QFileDialog *OpenDialog1;
-    FontDialog *FontDialog1;
+    // Made when first needed.
+    QFileDialog *OpenDialog1 = nullptr;
+    FontDialog *FontDialog1 = nullptr;
     // The text window's context-menu entries for saving and printing, with
     // their shortcuts; off while a listing runs.
     QAction *ActionSave;
@@ -139,7 +140,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void createDialogs();
+    void createOpenDialog();
+    void createFontDialog();
     void createTextActions();
     void watchDropsAndMouse();
     void watchSessionEnd();
