@@ -111,7 +111,7 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool FolderRead::read(int at, const char *path)
+bool FolderRead::read(int at, const char *path, Keep keep)
 {
     close();
     m_items.clear();
@@ -137,21 +137,29 @@ bool FolderRead::read(int at, const char *path)
         for (ssize_t offset = 0; offset < size;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
             offset += entry->d_reclen;
-            add(entry);
+            add(entry, keep);
         }
     }
     sortAsSearched();
     return true;
 }
 
-void FolderRead::add(const dirent64 *entry)
+void FolderRead::add(const dirent64 *entry, Keep keep)
 {
+    // The kernel names most entries' type; only links and entries of a
+    // file system that does not say need a look of their own.
+    const unsigned char type = entry->d_type;
+    if (keep == Keep::FoldersOnly && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+        return;
+    const quint32 attributes = attributesOf(m_fd, entry);
+    if (keep == Keep::FoldersOnly && !(attributes & AttrDirectory))
+        return;
     const qsizetype offset = m_rawNames.size();
     const qsizetype length = qsizetype(strlen(entry->d_name));
     m_rawNames.append(entry->d_name, length + 1);
     bool changed = false;
     QString shown = displayName(QByteArrayView(entry->d_name, length), &changed);
-    m_items.push_back({std::move(shown), attributesOf(m_fd, entry), offset, changed});
+    m_items.push_back({std::move(shown), attributes, offset, changed});
 }
 
 void FolderRead::sortAsSearched()
