@@ -75,6 +75,7 @@ void TForm1::connectHandlers()
     connect(CheckBox4, &QCheckBox::toggled, this, handler(this, &TForm1::CheckBox4Click));
     watchDropsAndMouse();
     watchSessionEnd();
+    watchFrame();
 }
 
 void TForm1::FormCreate()
