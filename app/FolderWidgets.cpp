@@ -92,8 +92,11 @@ void DirectoryListBox::openFolderAt(QByteArray path)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const FolderListEntry &entry = m_entries[i];
         const bool onOpenPath = path.startsWith(entry.path);
-        auto *item = new QListWidgetItem(onOpenPath ? openIcon : closedIcon, entry.text, this);
+        // Set up before it joins the list: an item in the list looks itself
+        // up among all the others whenever its data changes.
+        auto *item = new QListWidgetItem(onOpenPath ? openIcon : closedIcon, entry.text);
         item->setData(kDepthRole, entry.depth);
+        addItem(item);
         if (entry.path == path)
             openRow = int(i);
     }

@@ -34,7 +34,6 @@ TForm1::TForm1(QWidget *parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
 {
     createControls();
-    createDialogs();
     createTextActions();
     m_countDisplay = new CountDisplay(Label3, this);
     connectHandlers();
@@ -76,6 +75,7 @@ void TForm1::connectHandlers()
     connect(CheckBox4, &QCheckBox::toggled, this, handler(this, &TForm1::CheckBox4Click));
     watchDropsAndMouse();
     watchSessionEnd();
+    watchFrame();
 }
 
 void TForm1::FormCreate()

@@ -25,6 +25,7 @@ class CountDisplay;
 class DirectoryListBox;
 class DriveComboBox;
 class FontDialog;
+class FrameWatch;
 class ListingRun;
 class TextWindow;
 
@@ -48,6 +49,9 @@ class TForm1 : public QWidget
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
+
+    // The window's outer size as designed, before the size rule first runs.
+    static constexpr QSize DesignSize{537, 447};
 
     DriveComboBox *DriveComboBox1;
     DirectoryListBox *DirectoryListBox1;
@@ -78,8 +82,9 @@ public:
     QPushButton *Button3;
     QCheckBox *CheckBox4;
 
-    QFileDialog *OpenDialog1;
-    FontDialog *FontDialog1;
+    // Made when first needed.
+    QFileDialog *OpenDialog1 = nullptr;
+    FontDialog *FontDialog1 = nullptr;
     // The text window's context-menu entries for saving and printing, with
     // their shortcuts; off while a listing runs.
     QAction *ActionSave;
@@ -139,13 +144,22 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void createDialogs();
+    void createOpenDialog();
+    void createFontDialog();
     void createTextActions();
     void watchDropsAndMouse();
     void watchSessionEnd();
     void stackingStep();
     void setStaysOnTop(bool onTop);
     void paintPendingNow();
+    void watchFrame();
+    // The frame geometry: frame and title bar included, where a window
+    // manager gives the window a frame.
+    QRect outerGeometry() const;
+    // Runs the size rule when the outer size has changed without a resize
+    // event: a window manager's frame came or changed.
+    void outerSizeMayHaveChanged();
+    void centreOnScreen();
     void setOuterHeight(int height);
     void setOuterWidth(int width);
     void dragOver(const QPoint &position, Qt::KeyboardModifiers modifiers);
@@ -166,7 +180,12 @@ private:
     // Set while the stacking style is changed: the window is hidden and shown
     // again then, which is no hide or size change of the user's.
     bool m_restacking = false;
+    // The outer size the size rule last ran for.
+    QSize m_ruledOuterSize;
+    // Shown centred, and not yet sized and centred again in a window manager's frame.
+    bool m_awaitingFirstFrame = false;
     CountDisplay *m_countDisplay = nullptr;
+    FrameWatch *m_frameWatch = nullptr;
 };
 
 extern TForm1 *Form1;

@@ -79,7 +79,7 @@ void TForm1::createControls()
     setWindowTitle(QStringLiteral("Talvex"));
     setWindowIcon(QIcon(QStringLiteral(":/talvex.png")));
     setFont(pixelFont(11));
-    resize(537, 447);
+    resize(DesignSize);
 
     DriveComboBox1 = place(new DriveComboBox(this), 4, 4, 177, 19);
     setColours(DriveComboBox1, clYellow);

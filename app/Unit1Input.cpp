@@ -138,6 +138,8 @@ void TForm1::Button10Click()
         setStaysOnTop(false);
     }
 
+    if (!OpenDialog1)
+        createOpenDialog();
     const QString mask = ComboBox1->currentText();
     if (mask.isEmpty()) {
         // An empty filter list leaves the last run's filter in force and an

@@ -16,13 +16,21 @@
 
 namespace talvex {
 
-void TForm1::createDialogs()
+// The dialogs are made when first used, not with the window: a file dialog
+// reads its folder as it is made, every entry and its type, which in a folder
+// of a million files kept the window from the screen for many seconds.
+void TForm1::createOpenDialog()
 {
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setSizeGripEnabled(false);
+}
 
+void TForm1::createFontDialog()
+{
+    // Nothing but this dialog changes the text window's font, so the text
+    // window's font now is the one the dialog would have kept since the start.
     FontDialog1 = new FontDialog(this);
     FontDialog1->setFontAndColour(Memo1->textFont(), Memo1->textColour());
 }
@@ -53,6 +61,8 @@ void TForm1::Button3Click()
 
 void TForm1::Button7Click()
 {
+    if (!FontDialog1)
+        createFontDialog();
     if (FontDialog1->execute())
         Memo1->setTextFont(FontDialog1->font(), FontDialog1->colour());
 }

@@ -26,7 +26,9 @@ std::vector<FolderListEntry> folderListEntries(const QByteArray &openFolder,
 
     std::vector<FolderListEntry> subfolders;
     FolderSearch search;
-    if (search.findFirst(childPath(openFolder, "*"), MaskNothingHidden)) {
+    // A folder may hold a great many files; of them only the type is read.
+    if (search.findFirst(childPath(openFolder, "*"), MaskNothingHidden,
+                         FolderSearch::Limit::Folders)) {
         do {
             const FoundEntry &found = search.entry();
             if (found.isDirectory() && found.rawName != "." && found.rawName != "..")

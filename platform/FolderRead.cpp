@@ -112,11 +112,11 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool FolderRead::read(int at, const char *path)
+bool FolderRead::read(int at, const char *path, Keep keep)
 {
     if (!open(at, path))
         return false;
-    readEntries();
+    readEntries(keep);
     return true;
 }
 
@@ -143,7 +143,7 @@ bool FolderRead::open(int at, const char *path)
     return true;
 }
 
-void FolderRead::readEntries()
+void FolderRead::readEntries(Keep keep)
 {
     // Read straight from the kernel into one buffer for all folders: a
     // folder is read whole before any other is opened.
@@ -159,20 +159,28 @@ void FolderRead::readEntries()
         for (ssize_t offset = 0; offset < size;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(buffer + offset);
             offset += entry->d_reclen;
-            add(entry);
+            add(entry, keep);
         }
     }
     sortAsSearched();
 }
 
-void FolderRead::add(const dirent64 *entry)
+void FolderRead::add(const dirent64 *entry, Keep keep)
 {
+    // The kernel names most entries' type; only links and entries of a
+    // file system that does not say need a look of their own.
+    const unsigned char type = entry->d_type;
+    if (keep == Keep::FoldersOnly && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+        return;
+    const quint32 attributes = attributesOf(m_fd, entry);
+    if (keep == Keep::FoldersOnly && !(attributes & AttrDirectory))
+        return;
     const qsizetype offset = m_rawNames.size();
     const qsizetype length = qsizetype(strlen(entry->d_name));
     m_rawNames.append(entry->d_name, length + 1);
     bool changed = false;
     QString shown = displayName(QByteArrayView(entry->d_name, length), &changed);
-    m_items.push_back({std::move(shown), attributesOf(m_fd, entry), offset, changed});
+    m_items.push_back({std::move(shown), attributes, offset, changed});
 }
 
 void FolderRead::sortAsSearched()

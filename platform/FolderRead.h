@@ -81,14 +81,19 @@ public:
     FolderRead(const FolderRead &) = delete;
     FolderRead &operator=(const FolderRead &) = delete;
 
+    // What a read keeps: every entry, or the folders alone (links to folders
+    // included), whose other entries are then passed over before their names
+    // are decoded or sorted.
+    enum class Keep { Everything, FoldersOnly };
+
     // Opens and reads `path`, relative to the open folder `at` (AT_FDCWD: to
     // the current folder, or an absolute path). False when it is no folder
     // or cannot be read.
-    bool read(int at, const char *path);
+    bool read(int at, const char *path, Keep keep = Keep::Everything);
     // The two halves of read(), so a walk can decide on a folder by its
     // identity before it reads a single entry of it.
     bool open(int at, const char *path);
-    void readEntries();
+    void readEntries(Keep keep = Keep::Everything);
     // The errno of the open that failed, or of a read that ended early; 0
     // when the folder was read whole.
     int error() const { return m_error; }
@@ -113,7 +118,7 @@ public:
 private:
     // One entry as the kernel gives it: its raw name kept, its name decoded
     // for display, its attribute bits.
-    void add(const dirent64 *entry);
+    void add(const dirent64 *entry, Keep keep);
     // "." and ".." first, then by name without regard to case.
     void sortAsSearched();
 

@@ -12,12 +12,13 @@ FolderSearch::~FolderSearch()
     close();
 }
 
-bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask)
+bool FolderSearch::findFirst(const QByteArray &pattern, quint32 attributeMask, Limit limit)
 {
-    return findFirstIn(AT_FDCWD, pattern, attributeMask);
+    return findFirstIn(AT_FDCWD, pattern, attributeMask, limit);
 }
 
-bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 attributeMask)
+bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 attributeMask,
+                               Limit limit)
 {
     close();
     const qsizetype slash = pattern.lastIndexOf('/');
@@ -27,7 +28,9 @@ bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 
     const NameMask mask(decodedName(namePart(pattern)));
 
     FolderRead read;
-    if (!read.read(folderFd, folder.constData()))
+    const FolderRead::Keep keep =
+        limit == Limit::Folders ? FolderRead::Keep::FoldersOnly : FolderRead::Keep::Everything;
+    if (!read.read(folderFd, folder.constData(), keep))
         return false;
     // Everything is read now: a deep walk keeps no folder open while it descends.
     read.close();

@@ -36,10 +36,14 @@ public:
     FolderSearch &operator=(const FolderSearch &) = delete;
 
     // False when the folder does not exist, cannot be read or nothing
-    // matches; then there is nothing to close.
-    bool findFirst(const QByteArray &pattern, quint32 attributeMask);
+    // matches; then there is nothing to close. Limited to folders, the
+    // search finds only the entries that are folders, and reads no more of
+    // the others than their type.
+    enum class Limit { None, Folders };
+    bool findFirst(const QByteArray &pattern, quint32 attributeMask, Limit limit = Limit::None);
     // The same with a pattern relative to the open folder `folderFd`.
-    bool findFirstIn(int folderFd, const QByteArray &pattern, quint32 attributeMask);
+    bool findFirstIn(int folderFd, const QByteArray &pattern, quint32 attributeMask,
+                     Limit limit = Limit::None);
     bool findNext();
     void close();
 

@@ -10,6 +10,8 @@
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -76,14 +78,30 @@ Reference<text::XTextViewCursor> WriterDocument::viewCursor() const
     return supplier->getViewCursor();
 }
 
+Reference<awt::XWindow2> WriterDocument::openWindow() const
+{
+    try {
+        return windowOf(m_model);
+    } catch (const DocumentClosed &) {
+    } catch (const lang::DisposedException &) {
+    }
+    // A closed document and a vanished office look alike from the document;
+    // a call to the office itself tells them apart, and fails in the latter.
+    m_office->desktop()->getFrames();
+    return {};
+}
+
 bool WriterDocument::isVisible() const
 {
-    return windowOf(m_model)->isVisible();
+    const Reference<awt::XWindow2> window = openWindow();
+    return window.is() && window->isVisible();
 }
 
 void WriterDocument::setVisible(bool visible) const
 {
-    const Reference<awt::XWindow2> window = windowOf(m_model);
+    const Reference<awt::XWindow2> window = openWindow();
+    if (!window.is())
+        return;
     window->setVisible(visible);
     if (visible) {
         const Reference<awt::XTopWindow> top(window, UNO_QUERY);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
@@ -29,7 +30,11 @@ public:
 
     OfficeConnection &office() const { return *m_office; }
 
+    // Whether the document's window is shown. A document the user has closed
+    // is shown nowhere; that is no failure while the office still answers.
     bool isVisible() const;
+    // Shows or hides the document's window; a closed document has none to
+    // show, and nothing happens.
     void setVisible(bool visible) const;
     bool isWebLayout() const;
     void setWebLayout(bool web) const;
@@ -57,6 +62,9 @@ public:
 
 private:
     css::uno::Reference<css::text::XTextViewCursor> viewCursor() const;
+    // The document's window; empty when the user has closed the document
+    // while the office still answers.
+    css::uno::Reference<css::awt::XWindow2> openWindow() const;
 
     std::shared_ptr<OfficeConnection> m_office;
     css::uno::Reference<css::frame::XModel> m_model;

@@ -262,20 +262,39 @@ public:
             access.expectRead();
             return ObjectRef(std::make_shared<Selection>(activeDocument(access), m_state->host));
         }
-        if (access.is("Visible")) {
-            const DocumentRef document = activeDocument(access);
-            if (access.isPut()) {
-                const bool visible = access.expectPutBoolean();
-                documentWork(access, *document, [&] { document->setVisible(visible); });
-                return {};
-            }
-            access.expectRead();
-            return documentWork(access, *document, [&] { return document->isVisible(); });
-        }
+        if (access.is("Visible"))
+            return visible(access);
         access.unknown();
     }
 
 private:
+    // Answers as long as the office does, also when the user has closed the
+    // document or none was added yet: the program asks it to learn whether
+    // the office is still there, and a closed document is not an office gone.
+    Value visible(const MemberAccess &access) const
+    {
+        OfficeConnection &office = *m_state->office;
+        office.expectAlive(access.name());
+        const DocumentRef document = m_state->active;
+        if (access.isPut()) {
+            const bool shown = access.expectPutBoolean();
+            unoWork(access.name(), [&] {
+                if (document)
+                    document->setVisible(shown);
+                else
+                    office.desktop()->getFrames();
+            });
+            return {};
+        }
+        access.expectRead();
+        return unoWork(access.name(), [&] {
+            if (document)
+                return document->isVisible();
+            office.desktop()->getFrames();
+            return false;
+        });
+    }
+
     DocumentRef activeDocument(const MemberAccess &access) const
     {
         if (!m_state->active)

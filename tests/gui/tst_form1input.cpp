@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void pickDialogSettings();
     void pickedNames_data();
     void pickedNames();
+    void noDialogBeforeItIsNeeded();
 
     void dropAtStartGivesNames();
     void dropFormFollowsLastMouseOverTextWindow_data();
@@ -289,6 +291,29 @@ void TestForm1Input::pickedNames()
     f.Button10Click();
     QCOMPARE(f.Memo1->text(), text);
     QCOMPARE(f.Memo1->hasSelectedText(), selectAfter);
+}
+
+void TestForm1Input::noDialogBeforeItIsNeeded()
+{
+    TForm1 &f = *m_form;
+    // A file dialog reads its folder as it is made: none may exist before
+    // the user asks for one.
+    QVERIFY(f.findChildren<QDialog *>().isEmpty());
+
+    // The folder list moves on before the first pick; the dialog opens where it is now.
+    m_fx->folder("Musik/Neu");
+    m_fx->file("Musik/Neu/d.txt");
+    f.DirectoryListBox1->openFolderAt(m_fx->path("Musik/Neu"));
+    QString openedIn;
+    QStringList shown;
+    whenFileDialogShows([&](QFileDialog *dialog) {
+        openedIn = dialog->directory().canonicalPath();
+        shown = listedFiles(dialog, {QStringLiteral("d.txt")});
+        dialog->reject();
+    });
+    f.Button10Click();
+    QCOMPARE(openedIn, QFileInfo(QFile::decodeName(m_fx->path("Musik/Neu"))).canonicalFilePath());
+    QCOMPARE(shown, QStringList{QStringLiteral("d.txt")});
 }
 
 void TestForm1Input::dragAndDrop(const QList<QUrl> &urls, const QList<QPoint> &points, bool taken)

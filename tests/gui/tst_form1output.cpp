@@ -289,7 +289,7 @@ void TestForm1Output::formatNoticeOnUserChangesOnly()
                           "Die Auswahl ist ab jetzt g\xc3\xbcltig.\r\n\r\n"
                           "Wenn Sie schon Daten eingelesen haben\r\n"
                           "und Sie diese auch \xc3\xa4ndern wollen, m\xc3\xbcssen\r\n"
-                          "Sie das Datenfenster  l\xc3\xb6schen  > X < und\r\n"
+                          "Sie das Datenfenster  l\xc3\xb6schen  DEL> und\r\n"
                           "die Daten neu einlesen.");
     ScriptedDialogs dialogs;
     TForm1 &f = *m_form;

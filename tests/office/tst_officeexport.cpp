@@ -158,17 +158,30 @@ void TestOfficeExport::showHideThenDocumentClosedByTheUser()
     QCOMPARE(f.Button5->text(), QStringLiteral("Word zeigen"));
     QCOMPARE(m_dialogs->shown.size(), 1);
 
+    // The user closes the document and leaves the office running: the office
+    // still answers, so the export fails at the step that needs the document,
+    // through the error report, and the session goes on. So does the next one:
+    // no new document, no new header.
     QString error;
     QVERIFY2(closeWriterDocuments(m_home.path(), &error), qPrintable(error));
-    exportText(QStringLiteral("Nach dem Schließen"));
-    QCOMPARE(m_dialogs->shown.size(), 2);
-    QCOMPARE(m_dialogs->shown.last().text, kWordGone);
-    QCOMPARE(WordSessionOpen, 0);
+    for (int round = 1; round <= 2; ++round) {
+        exportText(QStringLiteral("Nach dem Schließen"));
+        QCOMPARE(m_dialogs->shown.size(), 1 + round);
+        const ScriptedDialogs::Shown &report = m_dialogs->shown.last();
+        QCOMPARE(report.kind, DialogKind::Stop);
+        QVERIFY2(report.text.startsWith(QStringLiteral("Selection.EndKey: ")),
+                 qPrintable(report.text));
+        QCOMPARE(WordSessionOpen, 1);
+        QCOMPARE(f.Memo1->text(), QStringLiteral("Nach dem Schließen"));
+    }
+    WriterContent content;
+    QVERIFY(!readWriterDocument(m_home.path(), &content, &error));
+    QCOMPARE(error, QStringLiteral("the office holds no Writer document"));
 
-    f.Memo1->selectAll();
-    QTest::mouseClick(f.Button4, Qt::LeftButton);
-    QCOMPARE(m_dialogs->shown.size(), 2);
-    checkDocument({QStringLiteral("Nach dem Schließen"), QString()});
+    // Showing and hiding has no document to act on, and fails no more than the probe.
+    QTest::mouseClick(f.Button5, Qt::LeftButton);
+    QCOMPARE(f.Button5->text(), QStringLiteral("Word verstecken"));
+    QCOMPARE(m_dialogs->shown.size(), 3);
 }
 
 void TestOfficeExport::frozenOfficeEndsInAnError()
@@ -182,17 +195,15 @@ void TestOfficeExport::frozenOfficeEndsInAnError()
     for (pid_t pid : offices)
         ::kill(pid, SIGCONT);
     talvex::automation::setDeadlinesForTesting(90000, 30000);
-    QCOMPARE(m_dialogs->shown.size(), 3);
+    QCOMPARE(m_dialogs->shown.size(), 4);
     QCOMPARE(m_dialogs->shown.last().text, kWordGone);
     QCOMPARE(WordSessionOpen, 0);
 
-    // Running again, the office takes the next start and opens a new document
-    // (the old one closed first, so that the new one is the only one to read).
-    QString error;
-    QVERIFY2(closeWriterDocuments(m_home.path(), &error), qPrintable(error));
+    // Running again, the office takes the next start and opens a new document,
+    // the only one it holds (the user closed the old one).
     m_form->Memo1->selectAll();
     QTest::mouseClick(m_form->Button4, Qt::LeftButton);
-    QCOMPARE(m_dialogs->shown.size(), 3);
+    QCOMPARE(m_dialogs->shown.size(), 4);
     QCOMPARE(WordSessionOpen, 1);
     checkDocument({QStringLiteral("Eingefroren"), QString()});
 }
@@ -200,7 +211,7 @@ void TestOfficeExport::frozenOfficeEndsInAnError()
 void TestOfficeExport::closingShowsTheDocument()
 {
     QVERIFY(m_form->close());
-    QCOMPARE(m_dialogs->shown.size(), 3);
+    QCOMPARE(m_dialogs->shown.size(), 4);
     // The document is still there for the user.
     WriterContent content;
     QString error;

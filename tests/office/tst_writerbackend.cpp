@@ -243,11 +243,18 @@ void TestWriterBackend::closedDocumentIsGone()
     QVERIFY(m_application.type() == Value::Type::Object);
     QString error;
     QVERIFY2(closeWriterDocuments(m_home.path(), &error), qPrintable(error));
-    expectFailure([this] { m_application.get(QStringLiteral("Visible")); },
-                  QStringLiteral("Application.Visible"), {DocumentClosed, Unreachable});
+    // The application still answers while the office does; only the
+    // document's own members fail.
+    QCOMPARE(m_application.get(QStringLiteral("Visible")).toBool(), false);
+    m_application.set(QStringLiteral("Visible"), true);
+    QCOMPARE(m_application.get(QStringLiteral("Visible")).toBool(), false);
+    expectFailure([this] { selection(m_application).call(QStringLiteral("TypeParagraph")); },
+                  QStringLiteral("Selection.TypeParagraph"), {DocumentClosed, Unreachable});
     if (QTest::currentTestFailed())
         return;
-    QVERIFY_THROWS_EXCEPTION(Error, selection(m_application).call(QStringLiteral("TypeParagraph")));
+    const Value fresh = m_backend->createApplication(QStringLiteral("word.application"), m_host);
+    QCOMPARE(fresh.get(QStringLiteral("Visible")).toBool(), false);
+    fresh.set(QStringLiteral("Visible"), true);
 
     // The office still answers: the same application adds a new document.
     m_application.get(QStringLiteral("Documents")).call(QStringLiteral("Add"));
