@@ -45,23 +45,10 @@ struct Start
     double peakMb = -1;
 };
 
-bool makeFiles(const QByteArray &folder, int count)
-{
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return false;
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "Schöne Grüße %07d.mp3", i);
-        const int fd = ::openat(dir, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        ok = fd >= 0 && ::close(fd) == 0;
-    }
-    ::close(dir);
-    return ok;
-}
+enum class Kind { Files, Folders };
 
-bool makeFolders(const QByteArray &folder, int count)
+// `count` empty files or folders in `folder`, with umlauts in their names.
+bool makeEntries(const QByteArray &folder, int count, Kind kind)
 {
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
@@ -69,8 +56,14 @@ bool makeFolders(const QByteArray &folder, int count)
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "Künstler %06d", i);
-        ok = ::mkdirat(dir, name, 0755) == 0;
+        if (kind == Kind::Files) {
+            std::snprintf(name, sizeof name, "Schöne Grüße %07d.mp3", i);
+            const int fd = ::openat(dir, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ok = fd >= 0 && ::close(fd) == 0;
+        } else {
+            std::snprintf(name, sizeof name, "Künstler %06d", i);
+            ok = ::mkdirat(dir, name, 0755) == 0;
+        }
     }
     ::close(dir);
     return ok;
@@ -243,8 +236,8 @@ int main()
     QElapsedTimer making;
     making.start();
     if (!empty.isValid() || !full.isValid() || !folders.isValid() ||
-        !makeFiles(QFile::encodeName(full.path()), kFiles) ||
-        !makeFolders(QFile::encodeName(folders.path()), kFolders)) {
+        !makeEntries(QFile::encodeName(full.path()), kFiles, Kind::Files) ||
+        !makeEntries(QFile::encodeName(folders.path()), kFolders, Kind::Folders)) {
         std::fprintf(stderr, "cannot make the folders: %s\n", std::strerror(errno));
         return 1;
     }

@@ -10,6 +10,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include "support/EndProcess.h"
 #include "support/XvfbServer.h"
 
 #include <X11/Xatom.h>
@@ -21,17 +22,6 @@
 #include <cstring>
 
 namespace {
-
-void endProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 bool hasProperty(Display *x, Window window, const char *name)
 {

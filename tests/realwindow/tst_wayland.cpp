@@ -9,23 +9,13 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include "support/EndProcess.h"
 #include "support/X11Windows.h"
 #include "support/XvfbServer.h"
 
 #include <sys/prctl.h>
 
 namespace {
-
-void endProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
 
 QByteArray memoryMap(const QProcess &process)
 {
