@@ -5,6 +5,7 @@
 #include "support/Fixture.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -320,9 +321,10 @@ void TestTalvexList::treeReadsOnlyItsFolders()
     const QByteArray calls = file.readAll();
     QVERIFY2(!calls.contains("mountinfo"), calls.constData());
     // One read that brings entries, and the one that finds the end.
-    QCOMPARE(calls.count("getdents64(3<" + fx.path("Musik") + ">") +
-                 calls.count("getdents64(4<" + fx.path("Musik") + ">"),
-             qsizetype(2));
+    const QRegularExpression startRead(
+        QStringLiteral("getdents64\\(\\d+<%1>")
+            .arg(QRegularExpression::escape(QFile::decodeName(fx.path("Musik")))));
+    QCOMPARE(QString::fromUtf8(calls).count(startRead), qsizetype(2));
 }
 
 // A tree whose lines are far more than the pipe and the program's buffer
