@@ -7,7 +7,7 @@ WERROR ?= OFF
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 30
 
-.PHONY: deps configure build run test sanitize format-check bench fuzz clean
+.PHONY: deps configure build run test test-fast sanitize format-check bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -24,6 +24,11 @@ run: build
 # The tests run side by side: none shares a display, a port or a folder with another.
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The quick loop while developing: the listing core, talvex-list and the
+# offscreen windows (ctest labels core, cli, gui); no X server, office or whole disk.
+test-fast: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L '^(core|cli|gui)$$'
 
 # The whole suite once more, built with AddressSanitizer and UBSan (leak check on).
 SANITIZE_DIR ?= build-sanitize

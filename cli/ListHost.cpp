@@ -46,11 +46,6 @@ bool interruptAsked()
     return interrupted != 0;
 }
 
-void setInterruptAsked(bool asked)
-{
-    interrupted = asked ? 1 : 0;
-}
-
 ListHost::ListHost(LineWriter &out, int progressFd) : m_out(out), m_progressFd(progressFd)
 {
     m_clock.start();

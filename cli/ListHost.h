@@ -14,8 +14,6 @@ namespace talvex {
 // second Ctrl+C ends the program at once.
 void installInterruptStop();
 bool interruptAsked();
-// For tests: as if Ctrl+C had been pressed, or not.
-void setInterruptAsked(bool asked);
 
 // The run host of the command line: no event loop to give a turn to, so a
 // yield hands the lines gathered so far to the output, and the count goes to

@@ -13,12 +13,13 @@ namespace talvex {
 class FolderSearch;
 
 // The folders on a walk's way down, from its start to the folder it is in,
-// each read whole. Each folder is opened by its name relative to its parent,
-// so neither the depth nor the length of a path ever matters. A walk may keep
-// only so many folders open: when descriptors run short, the folders highest
-// up give theirs back first (the walk comes back to them last), and one is
-// opened again from its nearest open ancestor, name by name, only when the
-// walk needs to open a subfolder of it.
+// each read whole. Modelled on gnulib's fts: folders opened relative to
+// their parent, a bounded ring of open descriptors, and a table of the
+// folders' devices and inodes (here WalkedFolders) against loops. Each folder is opened by its name
+// relative to its parent, so neither the depth nor the length of a path ever matters. A walk may
+// keep only so many folders open: when descriptors run short, the folders highest up give theirs
+// back first (the walk comes back to them last), and one is opened again from its nearest open
+// ancestor, name by name, only when the walk needs to open a subfolder of it.
 class FolderDescent
 {
 public:
@@ -45,7 +46,6 @@ public:
     // Back to the parent of the innermost folder.
     void leave();
 
-    bool isEmpty() const { return m_levels.empty(); }
     size_t depth() const { return m_levels.size(); }
     const FolderRead &innermost() const { return m_levels.back()->read; }
 
