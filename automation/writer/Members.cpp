@@ -69,6 +69,8 @@ int MemberAccess::integer() const
 
 bool MemberAccess::expectPutBoolean() const
 {
+    if (!isPut())
+        fail(QStringLiteral("lässt sich nur setzen."));
     const Value &value = single();
     if (value.type() != Value::Type::Boolean)
         fail(QStringLiteral("erwartet einen Wahrheitswert, nicht %1.").arg(value.describe()));
