@@ -8,6 +8,7 @@
 #include "listing/FolderTree.h"
 #include "listing/NameBytes.h"
 #include "platform/CurrentFolder.h"
+#include "platform/Failure.h"
 #include "platform/NameText.h"
 #include "platform/Volumes.h"
 
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -66,11 +66,6 @@ public:
 private:
     const ListOptions &m_options;
 };
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // The folder is made current, as opening it in the folder list does: the
 // contents listing's patterns are relative to it. Its path is then the
@@ -277,6 +272,17 @@ QString listHelpText()
 QString listVersionText()
 {
     return QStringLiteral("talvex-list (Talvex) " TALVEX_VERSION "\n");
+}
+
+int writeListText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (const int error = writeFully(STDOUT_FILENO, bytes.constData(), size_t(bytes.size()))) {
+        printError(QStringLiteral("Die Ausgabe kann nicht geschrieben werden: %1")
+                       .arg(systemReason(error)));
+        return ExitFailed;
+    }
+    return ExitDone;
 }
 
 int runListing(const ListOptions &options, LineWriter &out, ListHost &host)

@@ -43,6 +43,9 @@ ParsedArguments parseListArguments(const QList<QByteArray> &arguments);
 
 QString listHelpText();
 QString listVersionText();
+// Writes the help or the version to standard output; text that did not reach
+// its reader (a full disk, a closed pipe) is a failure too. Returns the exit code.
+int writeListText(const QString &text);
 
 // Writes the listing's lines, exactly as the window would show them, to
 // `out`; a failure goes to standard error. Returns the exit code.

@@ -1,8 +1,8 @@
 #include "cli/ListHost.h"
 
+#include "platform/Failure.h"
+
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 namespace talvex {
@@ -91,8 +91,7 @@ QString skipMessage(const QString &path, FolderSkip why, int error)
     switch (why) {
     case FolderSkip::None:
     case FolderSkip::Unreadable:
-        reason =
-            QStringLiteral("nicht (ganz) gelesen: ") + QString::fromLocal8Bit(std::strerror(error));
+        reason = QStringLiteral("nicht (ganz) gelesen: ") + systemReason(error);
         break;
     case FolderSkip::AlreadyListed:
         reason = QStringLiteral("übersprungen: in diesem Lauf schon aufgeführt");

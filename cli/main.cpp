@@ -5,28 +5,7 @@
 #include "cli/ListHost.h"
 
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
-
-namespace {
-
-// Help that did not reach its reader (a full disk, a closed pipe) is a failure too.
-int writeText(const QString &text)
-{
-    using namespace talvex;
-    const QByteArray bytes = text.toUtf8();
-    if (const int error = writeFully(STDOUT_FILENO, bytes.constData(), size_t(bytes.size()))) {
-        std::fputs(("talvex-list: Die Ausgabe kann nicht geschrieben werden: " +
-                    QString::fromLocal8Bit(std::strerror(error)) + "\n")
-                       .toUtf8()
-                       .constData(),
-                   stderr);
-        return ExitFailed;
-    }
-    return ExitDone;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -37,9 +16,9 @@ int main(int argc, char **argv)
     const ParsedArguments parsed = parseListArguments(arguments);
     switch (parsed.action) {
     case ParsedArguments::Action::Help:
-        return writeText(listHelpText());
+        return writeListText(listHelpText());
     case ParsedArguments::Action::Version:
-        return writeText(listVersionText());
+        return writeListText(listVersionText());
     case ParsedArguments::Action::Usage:
         std::fputs(("talvex-list: " + parsed.error + "\n„talvex-list --help“ zeigt den Aufruf.\n")
                        .toUtf8()

@@ -1,7 +1,8 @@
 #include "platform/CurrentFolder.h"
 
+#include "platform/Failure.h"
+
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace talvex {
@@ -21,7 +22,7 @@ bool setCurrentFolder(const QByteArray &folder, QString *reason)
     if (chdir(folder.constData()) == 0)
         return true;
     if (reason)
-        *reason = QString::fromLocal8Bit(strerror(errno));
+        *reason = systemReason(errno);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace talvex {
@@ -17,5 +18,12 @@ public:
 private:
     QString m_text;
 };
+
+// The system's own text for an errno, in the user's language where the
+// system has one ("No space left on device", "Keine Berechtigung").
+inline QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace talvex

@@ -1,11 +1,11 @@
 #include "platform/FileReplace.h"
 
+#include "platform/Failure.h"
 #include "platform/NameText.h"
 
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@ const int kMaxLinks = 40;
 
 ReplaceFailure systemFailure(int error)
 {
-    return {QString::fromLocal8Bit(strerror(error))};
+    return {systemReason(error)};
 }
 
 QString quotedPath(const QByteArray &path)
@@ -133,22 +133,6 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-bool readAll(int fd, QByteArray *bytes)
-{
-    bytes->clear();
-    char block[65536];
-    for (;;) {
-        const ssize_t got = ::pread(fd, block, sizeof block, off_t(bytes->size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        bytes->append(block, got);
-    }
-}
-
 // A new, empty file with a name no one else has, in `folder`.
 int makeNewFile(const QByteArray &folder, mode_t mode, QByteArray *name)
 {
@@ -244,7 +228,7 @@ std::optional<ReplaceFailure> writeInPlace(const Target &target, const QByteArra
     } else if (!S_ISREG(status.st_mode)) {
         failure = ReplaceFailure{
             QStringLiteral("Unter diesem Namen steht keine gewöhnliche Datei mehr.")};
-    } else if (!readAll(fd, &old)) {
+    } else if (!readWhole(fd, &old)) {
         failure = systemFailure(errno);
     } else if (!bytes.isEmpty()) {
         // Reserved before the first byte changes, holes of a sparse old file
@@ -265,6 +249,22 @@ std::optional<ReplaceFailure> writeInPlace(const Target &target, const QByteArra
 }
 
 } // namespace
+
+bool readWhole(int fd, QByteArray *bytes)
+{
+    bytes->clear();
+    char block[65536];
+    for (;;) {
+        const ssize_t got = ::pread(fd, block, sizeof block, off_t(bytes->size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes->append(block, got);
+    }
+}
 
 std::optional<ReplaceFailure> replaceFile(const QByteArray &path, const QByteArray &bytes)
 {

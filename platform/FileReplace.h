@@ -34,4 +34,8 @@ struct ReplaceFailure
 // file gets the mode any new file gets (0666 less the umask).
 std::optional<ReplaceFailure> replaceFile(const QByteArray &path, const QByteArray &bytes);
 
+// Reads the open file `fd` whole, from its start; false with errno set when a
+// read fails.
+bool readWhole(int fd, QByteArray *bytes);
+
 } // namespace talvex

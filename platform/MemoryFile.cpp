@@ -1,7 +1,9 @@
 #include "platform/MemoryFile.h"
 
+#include "platform/Failure.h"
+#include "platform/FileReplace.h"
+
 #include <cerrno>
-#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@ MemoryFile::MemoryFile()
 {
     m_fd = ::memfd_create("talvex", MFD_CLOEXEC);
     if (m_fd < 0) {
-        m_reason = QString::fromLocal8Bit(strerror(errno));
+        m_reason = systemReason(errno);
         return;
     }
     // Opening this name opens the same file anew, as any writer does.
@@ -27,20 +29,13 @@ MemoryFile::~MemoryFile()
 std::optional<QByteArray> MemoryFile::bytes()
 {
     QByteArray bytes;
-    char block[65536];
-    while (m_fd >= 0) {
-        const ssize_t got = ::pread(m_fd, block, sizeof block, off_t(bytes.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            m_reason = QString::fromLocal8Bit(strerror(errno));
-            return std::nullopt;
-        }
-        if (got == 0)
-            return bytes;
-        bytes.append(block, got);
+    if (m_fd < 0)
+        return std::nullopt;
+    if (!readWhole(m_fd, &bytes)) {
+        m_reason = systemReason(errno);
+        return std::nullopt;
     }
-    return std::nullopt;
+    return bytes;
 }
 
 } // namespace talvex
