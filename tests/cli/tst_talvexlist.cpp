@@ -276,6 +276,8 @@ void TestTalvexList::helpThatCannotBeWritten()
 // the rest of the listing written as always.
 void TestTalvexList::unreadableFolderNamedAndFailed()
 {
+    if (!asOrdinaryUser([] { return ::access(TALVEX_LIST, X_OK) == 0; }))
+        QSKIP("talvex-list lies in a folder closed to user nobody");
     FolderFixture fx;
     fx.file("a.mp3");
     fx.folder("zu");
