@@ -3,14 +3,10 @@
 #include "app/Unit1.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace talvex {
 
-// The stop label's colours: green from a run's start, red once a tree run has
-// ended or the label was clicked.
-const QColor StopLabelRunning{0, 255, 64};
-const QColor StopLabelStopped{255, 0, 0};
+ListingRun *ListingRun::s_current = nullptr;
 
 namespace {
 
@@ -23,19 +19,22 @@ void ListingRun::setYieldInterval(qint64 nanoseconds)
     yieldInterval = nanoseconds;
 }
 
-ListingRun::ListingRun(TForm1 &form, Kind kind)
-    : m_form(form), m_interruptedRun(form.m_run), m_yieldGate(yieldInterval)
+TreeLineList *ListingRun::currentTreeLines()
 {
-    m_form.m_run = this;
-    m_form.ActionSave->setEnabled(false);
-    m_form.ActionPrint->setEnabled(false);
-    if (kind == Kind::FolderTree) {
-        // A run started during another one's yield gives that run its lines back at its end.
-        m_interruptedLines = m_form.TreeLines;
-        m_form.TreeLines = &m_treeLines;
-        m_ownsTreeLines = true;
+    for (ListingRun *run = s_current; run; run = run->m_interrupted) {
+        if (run->m_holdsTreeLines)
+            return &run->m_treeLines;
     }
-    m_form.setStopLabelColour(StopLabelRunning);
+    return nullptr;
+}
+
+ListingRun::ListingRun(RunWindow &window, Kind kind)
+    : m_window(window), m_interrupted(s_current), m_holdsTreeLines(kind == Kind::FolderTree),
+      m_yieldGate(yieldInterval)
+{
+    s_current = this;
+    m_window.showRunning(true);
+    m_window.setStopLabelColour(StopLabelRunning);
     if (kind != Kind::FolderNames)
         NameCount = 0;
     StopState = Stop::None;
@@ -48,25 +47,20 @@ ListingRun::~ListingRun()
     if (m_watchdogSwitched)
         switchWatchdogOff();
     releaseTreeLines();
-    m_form.m_run = m_interruptedRun;
-    // Saved or printed, the text of a run under way would be cut short.
-    if (!m_interruptedRun) {
-        m_form.ActionSave->setEnabled(true);
-        m_form.ActionPrint->setEnabled(true);
-    }
+    s_current = m_interrupted;
+    if (!m_interrupted)
+        m_window.showRunning(false);
 }
 
 void ListingRun::switchWatchdogOn()
 {
-    // QTimer::start would restart a timer that is already on.
-    if (!m_form.Timer1->isActive())
-        m_form.Timer1->start();
+    m_window.switchWatchdog(true);
     m_watchdogSwitched = true;
 }
 
 void ListingRun::switchWatchdogOff()
 {
-    m_form.Timer1->stop();
+    m_window.switchWatchdog(false);
     m_watchdogSwitched = false;
 }
 
@@ -78,31 +72,33 @@ void ListingRun::endYields()
 
 void ListingRun::showEnded()
 {
-    m_form.setStopLabelColour(StopLabelStopped);
+    m_window.setStopLabelColour(StopLabelStopped);
 }
 
 void ListingRun::releaseTreeLines()
 {
-    if (!m_ownsTreeLines)
-        return;
-    m_form.TreeLines = m_interruptedLines;
     m_treeLines = TreeLineList();
-    m_ownsTreeLines = false;
+    m_holdsTreeLines = false;
 }
 
-Stop &ListingRun::stopState()
+Stop ListingRun::stopState()
 {
     return StopState;
 }
 
-qint32 &ListingRun::nameCount()
+qint32 ListingRun::nameCount() const
 {
     return NameCount;
 }
 
+void ListingRun::addNames(qint32 names)
+{
+    NameCount += names;
+}
+
 void ListingRun::showCount(const QString &text)
 {
-    m_form.showCount(text);
+    m_window.showCount(text);
 }
 
 void ListingRun::yield()

@@ -3,8 +3,6 @@
 #include "app/ClickLabel.h"
 #include "app/CountDisplay.h"
 #include "app/FolderWidgets.h"
-#include "app/ListingRun.h"
-#include "listing/FolderNames.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
 #include "platform/widgets/Desktop.h"
@@ -25,6 +23,10 @@ qint32 NameCount = 0;
 QString LastCountText;
 int WordSessionOpen = 0;
 automation::Value WordApp;
+qint32 MemoMouseY = 0;
+
+const QColor StopLabelRunning{0, 255, 64};
+const QColor StopLabelStopped{255, 0, 0};
 
 TForm1 *Form1 = nullptr;
 
@@ -109,14 +111,19 @@ void TForm1::showCount(const QString &text)
     m_countDisplay->show(text);
 }
 
-void TForm1::Button1Click()
+void TForm1::showRunning(bool running)
 {
-    ListingRun run(*this, ListingRun::Kind::FolderNames);
-    if (CheckBox2->isChecked())
-        Memo1->clear();
-    Memo1->addLines(folderNameLines(DirectoryListBox1->entryTexts()));
-    if (CheckBox3->isChecked())
-        Button6->click();
+    ActionSave->setEnabled(!running);
+    ActionPrint->setEnabled(!running);
+}
+
+void TForm1::switchWatchdog(bool on)
+{
+    // QTimer::start would restart a timer that is already on.
+    if (!on)
+        Timer1->stop();
+    else if (!Timer1->isActive())
+        Timer1->start();
 }
 
 void TForm1::Button2Click()

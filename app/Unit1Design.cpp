@@ -1,14 +1,19 @@
-// The main window's controls: places, sizes, captions, hints, colours, fonts,
-// initial states and tab order.
+// The main window's creation steps: its controls (places, sizes, captions,
+// hints, colours, fonts, initial states, tab order), the text window's
+// actions and the dialogs.
 #include "app/Unit1.h"
 
 #include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
+#include "output/FontDialog.h"
 #include "platform/widgets/DesignStyle.h"
+#include "platform/widgets/FailureReport.h"
 #include "platform/widgets/TextWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -227,6 +232,40 @@ void TForm1::applyTabOrder()
         QWidget::setTabOrder(chain[i - 1], chain[i]);
     for (QLabel *label : {Label1, Label3, static_cast<QLabel *>(Label4)})
         label->setFocusPolicy(Qt::NoFocus);
+}
+
+// The dialogs are made when first used, not with the window: a file dialog
+// reads its folder as it is made, every entry and its type, which in a folder
+// of a million files kept the window from the screen for many seconds.
+void TForm1::createOpenDialog()
+{
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setSizeGripEnabled(false);
+}
+
+void TForm1::createFontDialog()
+{
+    // Nothing but this dialog changes the text window's font, so the text
+    // window's font now is the one the dialog would have kept since the start.
+    FontDialog1 = new FontDialog(this);
+    FontDialog1->setFontAndColour(Memo1->textFont(), Memo1->textColour());
+}
+
+void TForm1::createTextActions()
+{
+    ActionSave = new QAction(QStringLiteral("Als Textdatei speichern …"), this);
+    ActionSave->setShortcut(QKeySequence::Save);
+    ActionPrint = new QAction(QStringLiteral("Drucken …"), this);
+    ActionPrint->setShortcut(QKeySequence::Print);
+    for (QAction *action : {ActionSave, ActionPrint}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    connect(ActionSave, &QAction::triggered, this, handler(this, &TForm1::ActionSaveExecute));
+    connect(ActionPrint, &QAction::triggered, this, handler(this, &TForm1::ActionPrintExecute));
+    Memo1->addContextActions({ActionSave, ActionPrint});
 }
 
 } // namespace talvex

@@ -18,8 +18,6 @@
 
 namespace talvex {
 
-qint32 MemoMouseY = 0;
-
 void TForm1::watchDropsAndMouse()
 {
     // The text window reports moves without a pressed button too.
@@ -37,7 +35,7 @@ void TForm1::watchDropsAndMouse()
 
 bool TForm1::stopKey(QEvent *event)
 {
-    if (!m_run || event->type() != QEvent::KeyPress ||
+    if (!ListingRun::current() || event->type() != QEvent::KeyPress ||
         static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape)
         return false;
     runHandler([this] { Label4Click(); });

@@ -4,6 +4,7 @@
 #include "app/ListingRun.h"
 #include "app/Unit1.h"
 #include "listing/FolderContents.h"
+#include "listing/FolderNames.h"
 #include "listing/FolderTree.h"
 #include "platform/widgets/MessageDialogs.h"
 #include "platform/widgets/TextWindow.h"
@@ -54,6 +55,16 @@ private:
 };
 
 } // namespace
+
+void TForm1::Button1Click()
+{
+    ListingRun run(*this, ListingRun::Kind::FolderNames);
+    if (CheckBox2->isChecked())
+        Memo1->clear();
+    Memo1->addLines(folderNameLines(DirectoryListBox1->entryTexts()));
+    if (CheckBox3->isChecked())
+        Button6->click();
+}
 
 void TForm1::Button11Click()
 {
@@ -138,7 +149,8 @@ void TForm1::moveTreeLines(ListingRun &run)
 
 void TForm1::ListFolderTree(const QByteArray &Folder, const QString &Mask, bool Recurse)
 {
-    listFolderTree(*m_run, TreeFormFromForm(*this), *TreeLines, Folder, Mask, Recurse);
+    listFolderTree(*ListingRun::current(), TreeFormFromForm(*this), *TreeLines(), Folder, Mask,
+                   Recurse);
 }
 
 } // namespace talvex

@@ -22,8 +22,9 @@ namespace {
 class HeadlessHost : public talvex::RunHost
 {
 public:
-    talvex::Stop &stopState() override { return m_stopState; }
-    qint32 &nameCount() override { return m_nameCount; }
+    talvex::Stop stopState() override { return m_stopState; }
+    qint32 nameCount() const override { return m_nameCount; }
+    void addNames(qint32 names) override { m_nameCount += names; }
     void showCount(const QString &text) override { m_caption = text; }
     void yield() override
     {

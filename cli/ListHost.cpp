@@ -56,7 +56,7 @@ ListHost::~ListHost()
     endProgress();
 }
 
-Stop &ListHost::stopState()
+Stop ListHost::stopState()
 {
     // Output that cannot be written any more ends the run as well: the
     // rest of the walk would go nowhere.

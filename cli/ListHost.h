@@ -33,8 +33,9 @@ public:
     // Clears the progress line, if one was shown.
     void endProgress();
 
-    Stop &stopState() override;
-    qint32 &nameCount() override { return m_nameCount; }
+    Stop stopState() override;
+    qint32 nameCount() const override { return m_nameCount; }
+    void addNames(qint32 names) override { m_nameCount += names; }
     void showCount(const QString &text) override;
     void yield() override;
     // Says on standard error which folder was passed by and why.

@@ -71,10 +71,11 @@ bool runFolderContents(RunHost &host, ContentsWindow &window)
             // where they are rarely found: nothing to tell of.
             if (skip != FolderSkip::None && error != ENOENT && error != ENOTDIR)
                 host.folderSkipped(displayName(childPath(currentFolder(), rawName)), skip, error);
+            qint32 counted = 0;
             window.addLines(folderContentsLines(
-                text, rawName, window.folderLabel(), window.filter(), window.perLine(),
-                host.nameCount(), skip == FolderSkip::None || skip == FolderSkip::Unreadable,
-                window.namesAsBytes()));
+                text, rawName, window.folderLabel(), window.filter(), window.perLine(), counted,
+                skip == FolderSkip::None || skip == FolderSkip::Unreadable, window.namesAsBytes()));
+            host.addNames(counted);
         }
         if (host.stopAsked()) {
             window.addLines(

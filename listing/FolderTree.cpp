@@ -133,7 +133,7 @@ private:
         bool headed = false;
         bool perLine = true;
         QString folderLine;
-        qint32 &count = m_host.nameCount();
+        qint32 count = 0;
         for (const FolderItem &item : read.items()) {
             if (!passesAttributeMask(item.attributes, kFileSearchMask) ||
                 !read.nameMatches(item, m_mask))
@@ -151,6 +151,7 @@ private:
         }
         if (headed && !perLine)
             m_lines.append(folderLine);
+        m_host.addNames(count);
     }
 
     // A mask holding "/" names a folder below this one: the file search goes
@@ -163,8 +164,9 @@ private:
             return;
         QString folderLine;
         const bool perLine = startFolder(folderLine);
+        qint32 count = 0;
         do {
-            ++m_host.nameCount();
+            ++count;
             const FoundEntry &entry = search.entry();
             const QString name = m_bytes ? nameAsBytes(entry.rawName) : entry.name;
             if (perLine)
@@ -175,6 +177,7 @@ private:
         search.close();
         if (!perLine)
             m_lines.append(folderLine);
+        m_host.addNames(count);
     }
 
     bool startFolder(QString &folderLine)

@@ -15,13 +15,17 @@ enum class Stop : qint32 {
 
 // What a folder-walking run needs from the window that shows it. The state
 // behind stopState() and nameCount() is shared by every run and by the
-// handlers that run during a yield, so a run reads it afresh each time.
+// handlers that run during a yield, so a run reads it afresh each time and
+// changes it only through the host.
 class RunHost
 {
 public:
     virtual ~RunHost() = default;
-    virtual Stop &stopState() = 0;
-    virtual qint32 &nameCount() = 0;
+    virtual Stop stopState() = 0;
+    virtual qint32 nameCount() const = 0;
+    // Names counted since the last call; the count is read at the next
+    // count update, so a walk may hand in a folder's names at once.
+    virtual void addNames(qint32 names) = 0;
     // Sets the count display's caption; the watchdog compares captions.
     virtual void showCount(const QString &text) = 0;
     // One pass over the pending events, without waiting for new ones.

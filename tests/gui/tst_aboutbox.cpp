@@ -104,8 +104,9 @@ bool shows(const QStringList &example, const QStringList &lines)
 class QuietRun : public talvex::RunHost
 {
 public:
-    talvex::Stop &stopState() override { return m_stopState; }
-    qint32 &nameCount() override { return m_nameCount; }
+    talvex::Stop stopState() override { return m_stopState; }
+    qint32 nameCount() const override { return m_nameCount; }
+    void addNames(qint32 names) override { m_nameCount += names; }
     void showCount(const QString &) override {}
     void yield() override {}
 

@@ -411,7 +411,7 @@ void TestListings::treeRun()
     QCOMPARE(f.Label3->text(), QStringLiteral("4"));
     QCOMPARE(stopLabelColour(f), kRed);
     QVERIFY(!f.Timer1->isActive());
-    QVERIFY(f.TreeLines == nullptr);
+    QVERIFY(f.TreeLines() == nullptr);
     QVERIFY(f.Memo1->hasSelectedText());
     QCOMPARE(f.Memo1->selectedText(), f.Memo1->text());
 }
@@ -456,7 +456,7 @@ void TestListings::treeLinesGoneBeforeTheWindowTakesThem()
     TForm1 &f = *m_form;
     QList<bool> linesHeldAtInsert;
     connect(f.Memo1, &TextWindow::linesAdded, this,
-            [&] { linesHeldAtInsert.append(f.TreeLines != nullptr); });
+            [&] { linesHeldAtInsert.append(f.TreeLines() != nullptr); });
 
     f.Button12->click();
 
@@ -606,7 +606,7 @@ void TestListings::treeRunStartedInsideYield()
                           treeHeading(musik + "/Pop"), "p1.mp3", "p2.mp3", QString()}));
     QCOMPARE(NameCount, 5);
     QVERIFY(!watchdogAfterInnerRun);
-    QVERIFY(f.TreeLines == nullptr);
+    QVERIFY(f.TreeLines() == nullptr);
 }
 
 void TestListings::countDisplayExactRepaintHeldBack()

@@ -11,8 +11,9 @@
 class FakeRunHost : public talvex::RunHost
 {
 public:
-    talvex::Stop &stopState() override { return stop; }
-    qint32 &nameCount() override { return count; }
+    talvex::Stop stopState() override { return stop; }
+    qint32 nameCount() const override { return count; }
+    void addNames(qint32 names) override { count += names; }
     void showCount(const QString &text) override { captions.append(text); }
     void yield() override
     {
