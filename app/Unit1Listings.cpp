@@ -6,6 +6,7 @@
 #include "listing/FolderContents.h"
 #include "listing/FolderNames.h"
 #include "listing/FolderTree.h"
+#include "listing/ListingTexts.h"
 #include "platform/widgets/MessageDialogs.h"
 #include "platform/widgets/TextWindow.h"
 

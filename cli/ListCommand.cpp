@@ -6,6 +6,7 @@
 #include "listing/FolderList.h"
 #include "listing/FolderNames.h"
 #include "listing/FolderTree.h"
+#include "listing/ListingTexts.h"
 #include "listing/NameBytes.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"

@@ -1,4 +1,5 @@
 #include "listing/FolderContents.h"
+#include "listing/ListingTexts.h"
 #include "listing/NameBytes.h"
 
 #include "platform/CurrentFolder.h"
@@ -8,17 +9,6 @@
 #include <cerrno>
 
 namespace talvex {
-
-QString noFilterText()
-{
-    return QStringLiteral("ACHTUNG SIE HABEN KEIN\r\nFILTER EINGETRAGEN !");
-}
-
-QStringList contentsHeaderLines()
-{
-    return {QStringLiteral("            Unter-Ordnernamen sind mit #  gekennzeichnet "),
-            QString(12, QLatin1Char(' ')) + QString(64, QLatin1Char('-')), QString()};
-}
 
 QString contentsTextStart()
 {
@@ -78,8 +68,7 @@ bool runFolderContents(RunHost &host, ContentsWindow &window)
             host.addNames(counted);
         }
         if (host.stopAsked()) {
-            window.addLines(
-                {QString(), QStringLiteral("---  Benutzer/System hat Vorgang abgebrochen  ---")});
+            window.addLines(contentsStopLines());
             return true;
         }
         countUpdateAndYield(host);

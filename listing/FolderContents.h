@@ -28,11 +28,6 @@ public:
     virtual void addLines(const QStringList &lines) = 0;
 };
 
-// Shown instead of a run when the filter is empty; the tree listing shows it too.
-QString noFilterText();
-
-QStringList contentsHeaderLines();
-
 // The start of a folder's names in the one-line form; the tree listing's
 // one-line form begins the same way.
 QString contentsTextStart();

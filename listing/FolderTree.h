@@ -6,8 +6,6 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include <optional>
-
 namespace talvex {
 
 // What the tree walk reads from the window, afresh at every folder with a match.
@@ -20,17 +18,6 @@ public:
     // Lines for a reader of bytes: names as the file system holds them.
     virtual bool namesAsBytes() const { return false; }
 };
-
-// The opening warning of a tree run.
-QString treeWarningText();
-// Asked when the window already holds more than 16000 lines and is not cleared anyway.
-std::optional<QString> manyLinesQuestion(int windowLineCount);
-// Shown when a run counted more than 60000 names, before they reach the window.
-std::optional<QString> manyNamesNotice(qint32 nameCount);
-// What the window shows while the walk runs.
-QStringList treeWaitNotice();
-// Added after the tree's lines; the last one tells who stopped the run.
-QStringList treeClosingLines(Stop stopState);
 
 // The path a folder heading shows: the folder without its final "/", except
 // for the root (or a "/" after another one).

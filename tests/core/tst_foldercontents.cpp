@@ -1,4 +1,5 @@
 #include "listing/FolderContents.h"
+#include "listing/ListingTexts.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
 #include "support/FakeRunHost.h"

@@ -1,4 +1,5 @@
 #include "listing/FolderTree.h"
+#include "listing/ListingTexts.h"
 #include "support/AsOrdinaryUser.h"
 #include "support/ChildProcess.h"
 #include "support/FakeRunHost.h"

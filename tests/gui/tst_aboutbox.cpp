@@ -6,6 +6,7 @@
 #include "info/Unit2.h"
 #include "listing/FolderContents.h"
 #include "listing/FolderTree.h"
+#include "listing/ListingTexts.h"
 #include "listing/PickedFiles.h"
 #include "listing/RunControl.h"
 #include "platform/widgets/Desktop.h"

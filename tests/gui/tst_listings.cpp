@@ -4,6 +4,7 @@
 #include "app/Unit1.h"
 #include "listing/FolderContents.h"
 #include "listing/FolderTree.h"
+#include "listing/ListingTexts.h"
 #include "platform/CurrentFolder.h"
 #include "platform/widgets/TextWindow.h"
 #include "support/Fixture.h"
