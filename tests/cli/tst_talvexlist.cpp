@@ -132,6 +132,9 @@ void TestTalvexList::arguments_data()
     QTest::newRow("a label with a carriage return")
         << QStringList{"contents", "--label=a\rb"} << Action::Usage << contents << ""
         << "*" << label << true << false << "Zeilenumbruch";
+    QTest::newRow("a switch given a value")
+        << QStringList{"tree", "--one-line=ja"} << Action::Usage << tree << ""
+        << "*" << label << true << false << "„--one-line=ja“";
     QTest::newRow("names takes no listing options")
         << QStringList{"names", "--one-line"} << Action::Usage << names << ""
         << "*" << label << false << false << "„--one-line“";

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace talvex {
+
+enum class Listing { Names, Contents, Tree };
+
+// What the command line asks for; the defaults are the window's at start.
+struct ListOptions
+{
+    Listing listing = Listing::Names;
+    QByteArray folder; // empty: the current folder
+    QString filter = QStringLiteral("*");
+    QString label = QStringLiteral("Ordnername=   ");
+    bool perLine = true;
+    bool nulEnds = false;
+};
+
+struct ParsedArguments
+{
+    enum class Action { List, Help, Version, Usage };
+    Action action = Action::Usage;
+    ListOptions options;
+    QString error; // for Usage: what is wrong, in German
+};
+
+// The arguments after the program's name, as the system hands them over
+// (a folder is bytes; option values are text in the locale's encoding).
+ParsedArguments parseListArguments(const QList<QByteArray> &arguments);
+
+QString listHelpText();
+QString listVersionText();
+
+} // namespace talvex
