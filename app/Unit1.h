@@ -158,6 +158,8 @@ protected:
 private:
     // Creation steps (Unit1Design.cpp).
     void createControls();
+    void createFolderControls();
+    void createCommandControls();
     void createPanelControls();
     void applyTabOrder();
     void createTextActions();

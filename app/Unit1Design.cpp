@@ -86,6 +86,29 @@ void TForm1::createControls()
     setFont(pixelFont(11));
     resize(DesignSize);
 
+    createFolderControls();
+    createCommandControls();
+
+    Memo1 = place(new TextWindow(this), 224, 4, 289, 313);
+    Memo1->setTextFont(pixelFont(11), clBlack);
+    setSpokenName(Memo1, "Textfenster mit der Auflistung");
+
+    Panel1 = place(new QFrame(this), 4, 328, 505, 57);
+    Panel1->setFrameShape(QFrame::Panel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setAutoFillBackground(true);
+    setColours(Panel1, QColor(206, 206, 206));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(30000);
+
+    createPanelControls();
+    applyTabOrder();
+}
+
+// The left column: where the folder is chosen and what the filter lets through.
+void TForm1::createFolderControls()
+{
     DriveComboBox1 = place(new DriveComboBox(this), 4, 4, 177, 19);
     setColours(DriveComboBox1, clYellow);
     setSpokenName(DriveComboBox1, "Datenträger wählen");
@@ -110,6 +133,11 @@ void TForm1::createControls()
     Button10 = button(this, "Dateinamen >", {132, 296, 89, 25}, pixelFont(11, true));
     setHint(Button10, "DATEINAMEN AUS EIN ORDNER");
     setSpokenName(Button10, "Dateinamen aus einem Ordner wählen und auflisten");
+}
+
+// The middle column: the commands, the stop label and the count display.
+void TForm1::createCommandControls()
+{
     Button13 = button(this, "X", {184, 4, 37, 25}, pixelFont(11, true));
     setHint(Button13, "ENDE AUS");
     setSpokenName(Button13, "Talvex beenden");
@@ -153,22 +181,6 @@ void TForm1::createControls()
     Button1 = button(this, "    >", {180, 268, 41, 25}, pixelFont(19, true));
     setHint(Button1, "ORDNERNAMEN");
     setSpokenName(Button1, "Ordnernamen auflisten");
-
-    Memo1 = place(new TextWindow(this), 224, 4, 289, 313);
-    Memo1->setTextFont(pixelFont(11), clBlack);
-    setSpokenName(Memo1, "Textfenster mit der Auflistung");
-
-    Panel1 = place(new QFrame(this), 4, 328, 505, 57);
-    Panel1->setFrameShape(QFrame::Panel);
-    Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setAutoFillBackground(true);
-    setColours(Panel1, QColor(206, 206, 206));
-
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(30000);
-
-    createPanelControls();
-    applyTabOrder();
 }
 
 void TForm1::createPanelControls()
