@@ -1,10 +1,10 @@
 #include "app/Unit1.h"
 
-#include "app/ClickLabel.h"
 #include "app/CountDisplay.h"
 #include "app/FolderWidgets.h"
 #include "platform/CurrentFolder.h"
 #include "platform/Failure.h"
+#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/FailureReport.h"
 #include "platform/widgets/TextWindow.h"

@@ -3,9 +3,9 @@
 // actions and the dialogs.
 #include "app/Unit1.h"
 
-#include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
 #include "output/FontDialog.h"
+#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/DesignStyle.h"
 #include "platform/widgets/FailureReport.h"
 #include "platform/widgets/TextWindow.h"

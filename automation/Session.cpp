@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <atomic>
@@ -22,6 +23,9 @@
 namespace talvex::automation {
 
 namespace {
+
+// What the layer tells whoever looks into a fault; QT_LOGGING_RULES switches it.
+Q_LOGGING_CATEGORY(automationLog, "talvex.automation")
 
 // Starting an office and opening its first document can take a while on a
 // cold machine; an ordinary member call that takes this long has hung.
@@ -347,7 +351,7 @@ Backend *pluginBackend(const QString &key)
     }
     // The loader's reasons are English; they go to the log.
     if (!failures.isEmpty())
-        qWarning("%s", qPrintable(failures.join(QLatin1Char('\n'))));
+        qCWarning(automationLog, "%s", qPrintable(failures.join(QLatin1Char('\n'))));
     throw Error(QStringLiteral("Die Textverarbeitung kann nicht geladen werden."));
 }
 

@@ -6,10 +6,10 @@
 
 #include "BenchTree.h"
 #include "RealClick.h"
-#include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
+#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/MessageDialogs.h"
 #include "platform/widgets/TextWindow.h"
 #include "support/XvfbServer.h"

@@ -32,7 +32,7 @@ void PictureBox::mouseMoveEvent(QMouseEvent *event)
     QWidget::mouseMoveEvent(event);
 }
 
-LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+LinkLabel::LinkLabel(const QString &text, QWidget *parent) : ClickLabel(text, parent)
 {
     setMouseTracking(true);
 }
@@ -40,14 +40,7 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent
 void LinkLabel::mouseMoveEvent(QMouseEvent *event)
 {
     Q_EMIT mouseMoved();
-    QLabel::mouseMoveEvent(event);
-}
-
-void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-    QLabel::mouseReleaseEvent(event);
+    ClickLabel::mouseMoveEvent(event);
 }
 
 void BevelPanel::paintEvent(QPaintEvent *)

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/widgets/ClickLabel.h"
+
 #include <QFrame>
 #include <QImage>
-#include <QLabel>
 
 namespace talvex {
 
@@ -30,19 +31,17 @@ private:
 
 // A text label that reports clicks and every pointer move over it, pressed
 // button or not.
-class LinkLabel : public QLabel
+class LinkLabel : public ClickLabel
 {
     Q_OBJECT
 public:
     explicit LinkLabel(const QString &text, QWidget *parent = nullptr);
 
 Q_SIGNALS:
-    void clicked();
     void mouseMoved();
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
 // A panel with a lowered outer and a raised inner bevel, one pixel each.

@@ -1,7 +1,7 @@
 #include "output/TextPrint.h"
 
+#include "output/PageHeader.h"
 #include "output/TextSave.h"
-#include "output/WordExport.h"
 #include "platform/MemoryFile.h"
 #include "platform/widgets/MessageDialogs.h"
 #include "platform/widgets/TextWindow.h"
@@ -19,11 +19,6 @@ namespace {
 // What the page header and footer take, in lines of the body's font.
 const int kHeaderLines = 2;
 const int kFooterLines = 2;
-
-QString pageHeader(const QDate &date)
-{
-    return wordHeaderDateText(date) + QStringLiteral("   Talvex ");
-}
 
 QString pageFooter(int page, int pages)
 {
@@ -60,6 +55,9 @@ int printLinesPerPage(QPrinter &printer, const QFont &windowFont)
                         QFontMetrics(printFont(windowFont), &printer));
 }
 
+// Drawn here rather than through QsciPrinter: its page hook is not told the
+// page count the footer names, and Scintilla's own line height would move
+// lines to other pages.
 int printText(QPrinter &printer, const QString &text, const QFont &windowFont, const QColor &colour,
               const QDate &date)
 {
@@ -82,7 +80,7 @@ int printText(QPrinter &printer, const QString &text, const QFont &windowFont, c
         painter.setPen(Qt::black);
         painter.setFont(frameFont);
         painter.drawText(QRect(0, 0, page.width(), spacing), Qt::AlignLeft | Qt::AlignVCenter,
-                         pageHeader(date));
+                         pageHeaderText(date));
         painter.drawText(QRect(0, page.height() - spacing, page.width(), spacing),
                          Qt::AlignHCenter | Qt::AlignVCenter, pageFooter(p + 1, pages));
         painter.setPen(colour);

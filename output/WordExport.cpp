@@ -2,10 +2,9 @@
 
 #include "automation/Session.h"
 #include "automation/WordConstants.h"
+#include "output/PageHeader.h"
 #include "platform/widgets/Desktop.h"
 #include "platform/widgets/MessageDialogs.h"
-
-#include <QLocale>
 
 namespace talvex {
 
@@ -29,12 +28,6 @@ bool startWordSession(automation::Value &wordApp, int &sessionOpen)
     return true;
 }
 
-QString wordHeaderDateText(const QDate &date)
-{
-    return QStringLiteral(" Systemdatum = ") +
-           QLocale::system().toString(date, QLocale::ShortFormat);
-}
-
 void prepareWordDocument(const automation::Value &wordApp)
 {
     const auto activeWindow = [&wordApp] { return wordApp.get(QStringLiteral("ActiveWindow")); };
@@ -54,9 +47,9 @@ void prepareWordDocument(const automation::Value &wordApp)
     paneView().set(QStringLiteral("SeekView"), wdSeekCurrentPageHeader);
     wordApp.get(QStringLiteral("Selection"))
         .call(QStringLiteral("TypeText"),
-              {named(QStringLiteral("Text"), wordHeaderDateText(QDate::currentDate()))});
+              {named(QStringLiteral("Text"), pageHeaderDateText(QDate::currentDate()))});
     wordApp.get(QStringLiteral("Selection"))
-        .call(QStringLiteral("TypeText"), {named(QStringLiteral("Text"), "   Talvex ")});
+        .call(QStringLiteral("TypeText"), {named(QStringLiteral("Text"), pageHeaderProgramText())});
     paneView().set(QStringLiteral("SeekView"), wdSeekMainDocument);
     wordApp.get(QStringLiteral("Selection"))
         .get(QStringLiteral("Font"))

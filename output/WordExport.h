@@ -2,8 +2,6 @@
 
 #include "automation/Automation.h"
 
-#include <QDate>
-
 // The steps of handing text to the word processor. Every member path starts
 // afresh at the application object; no other object of the word processor is
 // kept between steps.
@@ -18,8 +16,6 @@ bool startWordSession(automation::Value &wordApp, int &sessionOpen);
 // A new document's set-up: one pane, print layout, the page header with the
 // date, the body's font size.
 void prepareWordDocument(const automation::Value &wordApp);
-// " Systemdatum = <short date>", the header's first part.
-QString wordHeaderDateText(const QDate &date);
 
 // Whether the word processor still answers; when not, the user is told.
 bool wordStillAnswers(const automation::Value &wordApp);

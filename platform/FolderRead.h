@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Attributes.h"
+#include "platform/NameMask.h"
+
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <dirent.h>
@@ -9,53 +11,6 @@
 #include <vector>
 
 namespace talvex {
-
-// Attribute bits of a found entry. System and volume label are never set on
-// Linux; they exist so that attribute masks keep their meaning.
-enum Attribute : quint32 {
-    AttrReadOnly = 1, // the user may not write it
-    AttrHidden = 2,   // the name begins with "."
-    AttrSystem = 4,
-    AttrVolumeId = 8,
-    AttrDirectory = 16, // a folder, or a symbolic link to one
-    AttrArchive = 32,   // a regular file
-};
-
-// The attribute masks the listings search with.
-enum AttributeMask : quint32 {
-    // 63: every entry, hidden ones, "." and ".." included.
-    MaskEverything =
-        AttrReadOnly | AttrHidden | AttrSystem | AttrVolumeId | AttrDirectory | AttrArchive,
-    // 47: every entry but folders.
-    MaskNoFolders = MaskEverything & ~AttrDirectory,
-    // 16: folders and plain files, but nothing hidden, system or a volume label.
-    MaskNothingHidden = AttrDirectory,
-};
-
-// An entry is passed over when it carries one of these that the attribute mask lacks.
-inline bool passesAttributeMask(quint32 attributes, quint32 attributeMask)
-{
-    return !(attributes & (AttrHidden | AttrSystem | AttrVolumeId | AttrDirectory) &
-             ~attributeMask);
-}
-
-// A name mask as the folder search matches it: "*" any run, "?" one
-// character, letter case ignored, and a trailing ".*" also matches a name
-// without a dot ("*.*" matches every name). Folded once, so each name costs
-// one fold and one match.
-class NameMask
-{
-public:
-    explicit NameMask(const QString &mask);
-    bool matchesAll() const { return m_matchesAll; }
-    bool matches(const QString &name) const;
-
-private:
-    QList<uint> m_glob;
-    QList<uint> m_withoutDotStar;
-    bool m_hasDotStar = false;
-    bool m_matchesAll = false;
-};
 
 // One entry of a folder read whole.
 struct FolderItem

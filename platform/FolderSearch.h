@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Attributes.h"
 #include "platform/FolderRead.h"
 
 #include <QByteArray>

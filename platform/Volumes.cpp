@@ -59,6 +59,9 @@ QList<QByteArray> volumesFromMountInfo(const QByteArray &mountInfo)
     return volumes;
 }
 
+// Not QStorageInfo::mountedVolumes(): it hands mount points over decoded as
+// QString, where a volume is opened again by its bytes, and picks volumes by
+// a rule of its own.
 QList<QByteArray> mountedVolumes()
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));
@@ -86,6 +89,8 @@ QByteArray volumeRootOf(const QByteArray &absolutePath, const QList<QByteArray> 
     return best;
 }
 
+// Not QStorageInfo(path): it resolves the links in the path and asks the
+// mount point itself (statfs), and hands the root over decoded as QString.
 QByteArray volumeRootOf(const QByteArray &absolutePath)
 {
     QFile table(QStringLiteral("/proc/self/mountinfo"));

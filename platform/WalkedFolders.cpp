@@ -120,6 +120,8 @@ bool WalkedFolders::isKernelFileSystem(int fd, dev_t device)
     if (::fstatfs(fd, &fs) == 0) {
         const unsigned long type = static_cast<unsigned long>(fs.f_type);
         kernel = isKernelType(type);
+        // Not QStorageInfo: it is made from a path, where the walk holds a
+        // descriptor, and reads the mount table again for each one.
         if (!kernel && type == kTmpfs) {
             if (!m_mountTypes) {
                 QFile table(QStringLiteral("/proc/self/mountinfo"));

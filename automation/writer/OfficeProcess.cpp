@@ -1,6 +1,7 @@
 #include "automation/writer/OfficeProcess.h"
 
 #include "automation/Automation.h"
+#include "automation/writer/WriterLog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -107,7 +108,7 @@ pid_t spawn(const QString &program, const std::vector<std::string> &arguments)
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (result != 0) {
-        qWarning("posix_spawn %s: %s", path.constData(), std::strerror(result));
+        qCWarning(writerLog, "posix_spawn %s: %s", path.constData(), std::strerror(result));
         throw Error(QStringLiteral("LibreOffice lässt sich nicht starten (%1).").arg(program));
     }
     return pid;
@@ -209,7 +210,7 @@ void endGroup(State &state)
         if (!waitUntil([group] { return !groupRuns(group); }, terminateGrace)) {
             ::kill(-group, SIGKILL);
             if (!waitUntil([group] { return !groupRuns(group); }, killWait))
-                qWarning("LibreOffice process group %d does not end", int(group));
+                qCWarning(writerLog, "LibreOffice process group %d does not end", int(group));
         }
     }
     waitUntil([&state] { return state.waitStatus != State::running; }, reapWait);

@@ -1,5 +1,7 @@
 #include "automation/writer/UnoErrors.h"
 
+#include "automation/writer/WriterLog.h"
+
 #include <QRegularExpression>
 
 namespace talvex::automation::writer {
@@ -32,7 +34,7 @@ void throwUnoFailure(const QString &member, const css::uno::Exception &exception
     // help whoever looks into a fault, not the user.
     const QString message = messageOf(exception);
     if (!message.isEmpty())
-        qWarning("%s: LibreOffice: %s", qPrintable(member), qPrintable(message));
+        qCWarning(writerLog, "%s: LibreOffice: %s", qPrintable(member), qPrintable(message));
     if (disposed) {
         throw Error(QStringLiteral("%1: Das Writer-Dokument oder LibreOffice ist nicht mehr "
                                    "erreichbar.")

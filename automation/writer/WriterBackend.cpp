@@ -2,6 +2,7 @@
 #include "automation/writer/OfficeConnection.h"
 #include "automation/writer/OfficeProcess.h"
 #include "automation/writer/UnoErrors.h"
+#include "automation/writer/WriterLog.h"
 #include "automation/writer/WriterObjects.h"
 
 #include <com/sun/star/lang/XComponent.hpp>
@@ -13,6 +14,8 @@ using css::uno::Reference;
 using css::uno::UNO_QUERY;
 
 namespace talvex::automation::writer {
+
+Q_LOGGING_CATEGORY(writerLog, "talvex.automation.writer")
 
 namespace {
 
@@ -69,7 +72,7 @@ private:
             detail = toQString(exception.Message);
         }
         // The detail is the office's English; it goes to the log.
-        qWarning("UNO bootstrap: %s", qPrintable(detail));
+        qCWarning(writerLog, "UNO bootstrap: %s", qPrintable(detail));
         throw Error(QStringLiteral("Die UNO-Umgebung von LibreOffice lässt sich nicht "
                                    "einrichten."));
     }

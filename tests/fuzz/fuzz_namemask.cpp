@@ -6,7 +6,7 @@
 
 #include "FuzzCheck.h"
 
-#include "platform/FolderRead.h"
+#include "platform/NameMask.h"
 #include "platform/NameText.h"
 
 #include <cstring>

@@ -1,4 +1,3 @@
-#include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
 #include "app/ListingRun.h"
 #include "app/Unit1.h"
@@ -6,6 +5,7 @@
 #include "listing/FolderTree.h"
 #include "listing/ListingTexts.h"
 #include "platform/CurrentFolder.h"
+#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/TextWindow.h"
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"

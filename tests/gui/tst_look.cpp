@@ -1,11 +1,11 @@
 // The windows' look as the table fixes it, whatever the desktop: captions that
 // fit their controls with the fonts the program really uses, and the table's
 // colours under a dark theme.
-#include "app/ClickLabel.h"
 #include "app/FolderWidgets.h"
 #include "app/Unit1.h"
 #include "info/AboutWidgets.h"
 #include "info/Unit2.h"
+#include "platform/widgets/ClickLabel.h"
 #include "platform/widgets/TextWindow.h"
 #include "support/Form1Fixture.h"
 #include "support/TestMain.h"

@@ -3,9 +3,9 @@
 // window.
 #include "app/ListingRun.h"
 #include "app/Unit1.h"
+#include "output/PageHeader.h"
 #include "output/TextPrint.h"
 #include "output/TextSave.h"
-#include "output/WordExport.h"
 #include "platform/widgets/TextWindow.h"
 #include "support/AsOrdinaryUser.h"
 #include "support/Fixture.h"
@@ -226,7 +226,7 @@ void TestTextSavePrint::printToPdf()
     if (pages.last().trimmed().isEmpty())
         pages.removeLast();
     QCOMPARE(pages.size(), 3);
-    const QString header = (wordHeaderDateText(date) + QStringLiteral("   Talvex")).simplified();
+    const QString header = (pageHeaderDateText(date) + QStringLiteral("   Talvex")).simplified();
     for (int p = 0; p < 3; ++p) {
         QStringList pageLines = pages[p].split('\n');
         for (QString &line : pageLines)

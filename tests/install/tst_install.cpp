@@ -193,11 +193,11 @@ void TestInstall::installedProgramStarts()
     program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     program.start();
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        program.state() != QProcess::Running ||
-            !viewableWindowsTitled(QStringLiteral("Talvex"), QString::fromStdString(display))
-                 .isEmpty(),
-        "no window titled Talvex", 30000);
+    QVERIFY2(program.state() != QProcess::Running ||
+                 !waitForWindowsTitled(QStringLiteral("Talvex"), program, 30000,
+                                       QString::fromStdString(display))
+                      .isEmpty(),
+             "no window titled Talvex");
     QVERIFY2(program.state() == QProcess::Running, program.readAll().constData());
     program.terminate();
     if (!program.waitForFinished(5000)) {

@@ -11,6 +11,7 @@
 #include <QtTest/QtTest>
 
 #include "support/EndProcess.h"
+#include "support/X11Windows.h"
 #include "support/XvfbServer.h"
 
 #include <X11/Xatom.h>
@@ -18,8 +19,6 @@
 #include <X11/Xutil.h>
 
 #include <sys/prctl.h>
-
-#include <cstring>
 
 namespace {
 
@@ -34,30 +33,6 @@ bool hasProperty(Display *x, Window window, const char *name)
     if (data)
         XFree(data);
     return status == Success && type != None;
-}
-
-// The viewable window of that title, searched from the root down; 0 when none.
-Window viewableWindowTitled(Display *x, Window from, const char *title)
-{
-    char *name = nullptr;
-    XWindowAttributes attributes;
-    const bool match = XFetchName(x, from, &name) && name && std::strcmp(name, title) == 0 &&
-                       XGetWindowAttributes(x, from, &attributes) &&
-                       attributes.map_state == IsViewable;
-    if (name)
-        XFree(name);
-    if (match)
-        return from;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(x, from, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i)
-            found = viewableWindowTitled(x, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
 }
 
 // The window's ancestor just below the root: the manager's frame around it,
@@ -183,13 +158,9 @@ void FramedWindowTest::firstWindowHasTheRuledOuterSizeCentred()
     m_program.start();
     QVERIFY2(m_program.waitForStarted(10000), qPrintable(binary + ": " + m_program.errorString()));
 
-    Window window = 0;
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            window = viewableWindowTitled(m_x, DefaultRootWindow(m_x), "Talvex");
-            return window != 0 || m_program.state() != QProcess::Running;
-        },
-        20000));
+    const Window window = waitForWindowsTitled(QStringLiteral("Talvex"), m_program, 20000,
+                                               QString::fromStdString(m_display))
+                              .value(0);
     QVERIFY2(window, qPrintable(QStringLiteral("no window titled \"Talvex\" came up:\n") +
                                 m_program.readAll()));
 

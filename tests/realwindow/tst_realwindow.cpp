@@ -47,13 +47,7 @@ private slots:
         QVERIFY2(m_program.waitForStarted(10000),
                  qPrintable(binary + ": " + m_program.errorString()));
 
-        QList<WId> windows;
-        QDeadlineTimer deadline(20000);
-        while (windows.isEmpty() && !deadline.hasExpired() &&
-               m_program.state() == QProcess::Running) {
-            QTest::qWait(200);
-            windows = viewableWindowsTitled(QStringLiteral("Talvex"));
-        }
+        const QList<WId> windows = waitForWindowsTitled(QStringLiteral("Talvex"), m_program, 20000);
         QVERIFY2(
             m_program.state() == QProcess::Running,
             qPrintable(

@@ -92,12 +92,7 @@ void ScreenshotTest::mainWindow()
     program.start(QStringLiteral(TALVEX_BINARY), QStringList());
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
 
-    QList<WId> windows;
-    QDeadlineTimer deadline(30000);
-    while (windows.isEmpty() && !deadline.hasExpired() && program.state() == QProcess::Running) {
-        QTest::qWait(100);
-        windows = viewableWindowsTitled(QStringLiteral("Talvex"));
-    }
+    const QList<WId> windows = waitForWindowsTitled(QStringLiteral("Talvex"), program, 30000);
     QVERIFY2(!windows.isEmpty(), program.readAll().constData());
 
     // Painted when the text window's green is there.

@@ -133,8 +133,8 @@ void WaylandTest::platformTaken()
     QVERIFY2(map.contains(plugin.toLatin1()), qPrintable("no " + plugin + " in the memory map"));
     QVERIFY(!map.contains(other));
     if (chosen.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !viewableWindowsTitled(QStringLiteral("Talvex"), m_x11Display).isEmpty(), 30000);
+        QVERIFY(!waitForWindowsTitled(QStringLiteral("Talvex"), program, 30000, m_x11Display)
+                     .isEmpty());
     }
     endProcess(program);
 }

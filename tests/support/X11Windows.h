@@ -1,43 +1,21 @@
 #pragma once
 
-// Looks at an X server's windows from outside, as another X client, through
-// xwininfo.
+// Looks at an X server's windows from outside, as another X client would.
+// Xlib stays inside X11Windows.cpp: its macros (None, Bool, Status, ...)
+// would clash with the Qt headers of the tests.
 
 #include <QList>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QString>
-#include <QWindow>
+#include <qwindowdefs.h>
 
-// xwininfo's output on the given display (the process's own when empty).
-inline QString runXwininfo(const QStringList &args, const QString &display = {})
-{
-    QProcess p;
-    if (!display.isEmpty()) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        p.setProcessEnvironment(environment);
-    }
-    p.start(QStringLiteral("xwininfo"), args);
-    if (!p.waitForFinished(10000) || p.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
+// Every window on the display with exactly this title that is viewable, at
+// any depth (a window manager puts its frame between the root and the
+// window). The process's own DISPLAY when `display` is empty; none when the
+// display cannot be reached.
+QList<WId> viewableWindowsTitled(const QString &title, const QString &display = {});
 
-// Every top-level window with exactly this title that is actually viewable.
-inline QList<WId> viewableWindowsTitled(const QString &title, const QString &display = {})
-{
-    const QRegularExpression line(
-        QStringLiteral(R"(^\s*(0x[0-9a-fA-F]+) "%1":)").arg(QRegularExpression::escape(title)),
-        QRegularExpression::MultilineOption);
-    QList<WId> found;
-    auto it =
-        line.globalMatch(runXwininfo({QStringLiteral("-root"), QStringLiteral("-tree")}, display));
-    while (it.hasNext()) {
-        const QString id = it.next().captured(1);
-        if (runXwininfo({QStringLiteral("-id"), id}, display).contains(QLatin1String("IsViewable")))
-            found.append(static_cast<WId>(id.toULongLong(nullptr, 16)));
-    }
-    return found;
-}
+// Waits until a viewable window with this title is there, the program has
+// ended or `timeoutMs` has passed; the windows found at that point.
+QList<WId> waitForWindowsTitled(const QString &title, const QProcess &program, int timeoutMs,
+                                const QString &display = {});

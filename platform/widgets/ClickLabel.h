@@ -5,7 +5,8 @@
 
 namespace talvex {
 
-// A text label that reports clicks, as the stop label needs.
+// A text label that reports clicks: the main window's stop label, the
+// information window's links.
 class ClickLabel : public QLabel
 {
     Q_OBJECT
