@@ -2,6 +2,8 @@
 
 #include "automation/Automation.h"
 
+#include <QtPlugin>
+
 // The contract between the automation layer and a backend that provides the
 // application objects. A backend's objects are only ever used on the one
 // session thread the layer runs for them: creation, every member access and
@@ -39,21 +41,20 @@ public:
     virtual void abandonUnfinishedStarts() {}
 };
 
-} // namespace talvex::automation
-
-namespace talvex::automation {
-
-// The version of this contract, raised with every change to Backend or
-// BackendHost. The session uses a plugin only when it was built for the same
-// one, since another layout of these classes would be undefined behaviour.
-constexpr int BackendInterfaceVersion = 3;
-
-// A backend plugin exports two functions: the contract version it was built
-// for, and its backend, which lives until the process ends.
-inline constexpr char BackendVersionSymbol[] = "talvex_automation_interface_version";
-inline constexpr char BackendEntrySymbol[] = "talvex_automation_backend";
+// What a backend plugin's root object offers: its backend, which lives until
+// the process ends (the root object itself may go before).
+class BackendPlugin
+{
+public:
+    virtual ~BackendPlugin() = default;
+    virtual Backend *backend() = 0;
+};
 
 } // namespace talvex::automation
 
-extern "C" int talvex_automation_interface_version();
-extern "C" talvex::automation::Backend *talvex_automation_backend();
+// The interface id names the version of this contract, raised with every
+// change to Backend, BackendHost or BackendPlugin. The session takes a plugin
+// only when it was built for the same one, since another layout of these
+// classes would be undefined behaviour.
+#define TALVEX_BACKEND_PLUGIN_IID "org.talvex.automation.BackendPlugin/4"
+Q_DECLARE_INTERFACE(talvex::automation::BackendPlugin, TALVEX_BACKEND_PLUGIN_IID)

@@ -4,6 +4,10 @@
 
 #include <QStringList>
 
+// The layer's public face. Its parts: SessionThread (the one thread of every
+// backend object), SessionCall (the caller's wait and the bounds),
+// SessionObject (the caller's side of an object), SessionHost (what backends
+// are offered) and PluginLoader (the backend plugins).
 namespace talvex::automation {
 
 class Backend;

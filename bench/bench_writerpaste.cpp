@@ -11,13 +11,13 @@
 // text) and three appends of 1 000 lines to the document it made. Each
 // document is closed before the next length, so the lengths do not add up.
 #include "automation/Backend.h"
+#include "automation/PluginLoader.h"
 #include "support/OfficeDocument.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLibrary>
 #include <QList>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -168,14 +168,12 @@ int main(int argc, char *argv[])
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
 
-    QLibrary plugin(QStringLiteral(TALVEX_WRITER_PLUGIN));
-    using Entry = Backend *(*)();
-    const auto entry = reinterpret_cast<Entry>(plugin.resolve("talvex_automation_backend"));
-    if (!entry) {
-        std::printf("writer paste: plugin not loaded: %s\n", qPrintable(plugin.errorString()));
+    QString reason;
+    Backend *backend = loadBackendPlugin(QStringLiteral(TALVEX_WRITER_PLUGIN), &reason);
+    if (!backend) {
+        std::printf("writer paste: plugin not loaded: %s\n", qPrintable(reason));
         return 1;
     }
-    Backend *backend = entry();
     FixedClipboard clipboard;
     int result = 0;
     try {

@@ -30,17 +30,17 @@ namespace talvex::automation::writer {
 namespace {
 
 // A first start with a new profile takes a good while on a slow machine.
-constexpr auto usualConnectBound = std::chrono::milliseconds(45'000);
-constexpr auto connectRetry = std::chrono::milliseconds(200);
+constexpr auto kUsualConnectBound = std::chrono::milliseconds(45'000);
+constexpr auto kConnectRetry = std::chrono::milliseconds(200);
 // How long the pipe is still looked for after soffice handed the start over.
-constexpr auto handOverGrace = std::chrono::milliseconds(10'000);
+constexpr auto kHandOverGrace = std::chrono::milliseconds(10'000);
 
 std::atomic<int> testConnectBoundMs{0};
 
 std::chrono::milliseconds connectBound()
 {
     const int testMs = testConnectBoundMs;
-    return testMs > 0 ? std::chrono::milliseconds(testMs) : usualConnectBound;
+    return testMs > 0 ? std::chrono::milliseconds(testMs) : kUsualConnectBound;
 }
 
 } // namespace
@@ -99,7 +99,7 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
             // profile; that office then accepts on our pipe within moments. So
             // an exit 0 is no failure, but it is not worth the whole bound.
             handedOver = true;
-            deadline = std::min(deadline, now + handOverGrace);
+            deadline = std::min(deadline, now + kHandOverGrace);
         }
         if (now > deadline) {
             if (handedOver) {
@@ -110,7 +110,7 @@ Reference<connection::XConnection> connect(const Reference<uno::XComponentContex
                                        "Sekunden.")
                             .arg(std::chrono::ceil<std::chrono::seconds>(bound).count()));
         }
-        std::this_thread::sleep_for(connectRetry);
+        std::this_thread::sleep_for(kConnectRetry);
     }
 }
 

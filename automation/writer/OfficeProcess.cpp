@@ -34,10 +34,10 @@ struct OfficeProcess::State
 {
     explicit State(pid_t child) : pid(child) {}
 
-    static constexpr int running = -1;
+    static constexpr int kRunning = -1;
     // Our child, and the group it leads.
     const pid_t pid;
-    std::atomic<int> waitStatus{running};
+    std::atomic<int> waitStatus{kRunning};
     // Guarded by the registry's mutex.
     enum class Phase { Unfinished, Settled, Abandoned } phase = Phase::Unfinished;
     // One ending at a time; a second caller waits until the first is through.
@@ -196,9 +196,9 @@ template <typename Done> bool waitUntil(Done done, std::chrono::milliseconds bou
 // An office gets a moment to go on its own (soffice.bin ends within about a
 // second of SIGTERM, also while it shows its fatal-error window); whatever
 // is left then is killed.
-constexpr auto terminateGrace = std::chrono::milliseconds(2000);
-constexpr auto killWait = std::chrono::milliseconds(2000);
-constexpr auto reapWait = std::chrono::milliseconds(1000);
+constexpr auto kTerminateGrace = std::chrono::milliseconds(2000);
+constexpr auto kKillWait = std::chrono::milliseconds(2000);
+constexpr auto kReapWait = std::chrono::milliseconds(1000);
 
 // soffice is a script that execs oosplash, which starts soffice.bin; none of
 // them leaves the group posix_spawn made, so the group is all of the office.
@@ -207,13 +207,13 @@ void endGroup(State &state)
     const pid_t group = state.pid;
     if (groupRuns(group)) {
         ::kill(-group, SIGTERM);
-        if (!waitUntil([group] { return !groupRuns(group); }, terminateGrace)) {
+        if (!waitUntil([group] { return !groupRuns(group); }, kTerminateGrace)) {
             ::kill(-group, SIGKILL);
-            if (!waitUntil([group] { return !groupRuns(group); }, killWait))
+            if (!waitUntil([group] { return !groupRuns(group); }, kKillWait))
                 qCWarning(writerLog, "LibreOffice process group %d does not end", int(group));
         }
     }
-    waitUntil([&state] { return state.waitStatus != State::running; }, reapWait);
+    waitUntil([&state] { return state.waitStatus != State::kRunning; }, kReapWait);
 }
 
 void abandonStart(const std::shared_ptr<State> &state)
@@ -271,7 +271,7 @@ std::shared_ptr<OfficeProcess> OfficeProcess::start(const QString &pipeName)
 bool OfficeProcess::failed(QString *reason) const
 {
     const int status = m_state->waitStatus;
-    if (status == State::running)
+    if (status == State::kRunning)
         return false;
     if (WIFEXITED(status)) {
         if (WEXITSTATUS(status) == 0)
@@ -288,7 +288,7 @@ bool OfficeProcess::failed(QString *reason) const
 bool OfficeProcess::handedOver() const
 {
     const int status = m_state->waitStatus;
-    return status != State::running && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return status != State::kRunning && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool OfficeProcess::abandoned() const

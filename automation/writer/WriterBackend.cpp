@@ -81,22 +81,27 @@ private:
     std::shared_ptr<OfficeConnection> m_office;
 };
 
+// The plugin's root object. The backend lives until the process ends, also
+// when the loader deletes this object at exit: its UNO references must not be
+// released by static destruction, after UNO itself may be gone, and a session
+// thread left stuck in a call may still use it.
+class WriterPlugin : public QObject, public BackendPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID TALVEX_BACKEND_PLUGIN_IID)
+    Q_INTERFACES(talvex::automation::BackendPlugin)
+
+public:
+    Backend *backend() override
+    {
+        static auto *backend = new WriterBackend;
+        return backend;
+    }
+};
+
 } // namespace
 
 } // namespace talvex::automation::writer
-
-extern "C" Q_DECL_EXPORT int talvex_automation_interface_version()
-{
-    return talvex::automation::BackendInterfaceVersion;
-}
-
-extern "C" Q_DECL_EXPORT talvex::automation::Backend *talvex_automation_backend()
-{
-    // Lives until the process ends; its UNO references must not be released
-    // by static destruction, after UNO itself may be gone.
-    static auto *backend = new talvex::automation::writer::WriterBackend;
-    return backend;
-}
 
 // Tests point the backend at a stand-in for soffice (nullptr or "" for soffice
 // itself) and shorten the wait for its pipe (0 or less for the usual bound).
@@ -108,3 +113,5 @@ extern "C" void talvex_writer_set_office_for_testing(const char *program, int co
                                                                    : QString());
     talvex::automation::writer::setConnectBoundForTesting(connectMs);
 }
+
+#include "WriterBackend.moc"

@@ -34,7 +34,7 @@ namespace {
 
 // Small enough that a slice takes a fraction of a second in a document of
 // any length; the calls for the slices are too few to count.
-constexpr int ParagraphsPerSlice = 1000;
+constexpr int kParagraphsPerSlice = 1000;
 
 Reference<frame::XController> controllerOf(const Reference<frame::XModel> &model)
 {
@@ -176,7 +176,7 @@ void WriterDocument::insertText(const QString &text, const std::function<void()>
     qsizetype from = 0;
     while (from < paragraphs.size()) {
         qsizetype to = from;
-        for (int count = 0; count < ParagraphsPerSlice && to < paragraphs.size(); ++count) {
+        for (int count = 0; count < kParagraphsPerSlice && to < paragraphs.size(); ++count) {
             const qsizetype end = paragraphs.indexOf(QLatin1Char('\r'), to);
             to = end < 0 ? paragraphs.size() : end + 1;
         }

@@ -3,6 +3,7 @@
 #include "output/WordExport.h"
 #include "platform/widgets/TextWindow.h"
 #include "support/Form1Fixture.h"
+#include "support/MemberPath.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedWord.h"
 #include "support/TestMain.h"
@@ -44,23 +45,12 @@ QStringList accesses(const QStringList &paths)
     QStringList entries;
     for (const QString &path : paths) {
         const int blank = path.indexOf(QLatin1Char(' '));
-        const QString members = path.mid(blank + 1);
-        int depth = 0;
-        bool quoted = false;
-        for (int i = 0; i < members.size(); ++i) {
-            const QChar c = members.at(i);
-            if (c == QLatin1Char('"'))
-                quoted = !quoted;
-            else if (!quoted && c == QLatin1Char('('))
-                ++depth;
-            else if (!quoted && c == QLatin1Char(')'))
-                --depth;
-            else if (!quoted && depth == 0 && c == QLatin1Char('.')) {
-                const QString prefix = members.left(i);
-                entries << (prefix.endsWith(QLatin1Char(')')) ? QStringLiteral("call ")
-                                                              : QStringLiteral("get ")) +
-                               prefix;
-            }
+        const QStringList parts = memberPathParts(path.mid(blank + 1));
+        for (int i = 1; i < parts.size(); ++i) {
+            const QString prefix = parts.mid(0, i).join(QLatin1Char('.'));
+            entries << (prefix.endsWith(QLatin1Char(')')) ? QStringLiteral("call ")
+                                                          : QStringLiteral("get ")) +
+                           prefix;
         }
         entries << path;
     }

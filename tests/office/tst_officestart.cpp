@@ -1,4 +1,5 @@
 #include "automation/Backend.h"
+#include "automation/PluginLoader.h"
 #include "support/AsOrdinaryUser.h"
 #include "support/OfficeDocument.h"
 #include "support/StandInOffice.h"
@@ -38,12 +39,12 @@ struct Plugin
 
 Plugin loadPlugin()
 {
-    QLibrary library(QStringLiteral(TALVEX_WRITER_PLUGIN));
-    if (!library.load())
+    QString reason;
+    Backend *backend = loadBackendPlugin(QStringLiteral(TALVEX_WRITER_PLUGIN), &reason);
+    if (!backend)
         return {};
-    using Entry = Backend *(*)();
-    const auto entry = reinterpret_cast<Entry>(library.resolve("talvex_automation_backend"));
-    return {entry ? entry() : nullptr,
+    QLibrary library(QStringLiteral(TALVEX_WRITER_PLUGIN));
+    return {backend,
             reinterpret_cast<SetOffice>(library.resolve("talvex_writer_set_office_for_testing"))};
 }
 

@@ -1,8 +1,8 @@
 #include "automation/Backend.h"
+#include "automation/PluginLoader.h"
 #include "support/OfficeDocument.h"
 
 #include <QDate>
-#include <QLibrary>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,13 +144,9 @@ void TestWriterBackend::initTestCase()
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
 
-    QLibrary plugin(QStringLiteral(TALVEX_WRITER_PLUGIN));
-    QVERIFY2(plugin.load(), qPrintable(plugin.errorString()));
-    using Entry = Backend *(*)();
-    const auto entry = reinterpret_cast<Entry>(plugin.resolve("talvex_automation_backend"));
-    QVERIFY(entry);
-    m_backend = entry();
-    QVERIFY(m_backend);
+    QString reason;
+    m_backend = loadBackendPlugin(QStringLiteral(TALVEX_WRITER_PLUGIN), &reason);
+    QVERIFY2(m_backend, qPrintable(reason));
 }
 
 void TestWriterBackend::cleanupTestCase()

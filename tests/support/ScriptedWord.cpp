@@ -1,6 +1,7 @@
 #include "support/ScriptedWord.h"
 
 #include "automation/WordConstants.h"
+#include "automation/WordMembers.h"
 
 #include <chrono>
 #include <optional>
@@ -38,7 +39,8 @@ namespace {
 using AppState = ScriptedWord::Application;
 using Shared = ScriptedWord::Shared;
 
-enum class Role { Application, Documents, Window, Pane, View, Selection, Font };
+using word::Action;
+using word::WordObject;
 
 QString argumentText(const Arguments &arguments)
 {
@@ -63,23 +65,26 @@ Value firstValue(const Arguments &arguments)
 struct Access
 {
     InvokeKind kind;
-    const QString &member;
     const Arguments &arguments;
-    QString path; // from the application object, the member included
     std::unique_lock<std::mutex> &lock;
 
-    bool is(const char *name) const { return isMember(member, QLatin1String(name)); }
     bool isPut() const { return kind == InvokeKind::Put; }
-    bool reads(const char *name) const { return is(name) && !isPut(); }
 };
+
+// Every access to these objects needs a document, as does reaching them.
+bool needsDocument(WordObject object)
+{
+    return object != WordObject::Application && object != WordObject::Documents &&
+           object != WordObject::Font;
+}
 
 class ScriptedObject : public Object, public std::enable_shared_from_this<ScriptedObject>
 {
 public:
     ScriptedObject(std::shared_ptr<Shared> shared, std::shared_ptr<AppState> application,
-                   BackendHost &host, Role role, QString path)
+                   BackendHost &host, WordObject object, QString path)
         : m_shared(std::move(shared)), m_application(std::move(application)), m_host(host),
-          m_role(role), m_path(std::move(path))
+          m_object(object), m_path(std::move(path))
     {
     }
 
@@ -90,43 +95,28 @@ public:
         std::unique_lock lock(m_shared->mutex);
         if (m_application->quit)
             throw Error(QStringLiteral("Der RPC-Server ist nicht verfügbar"));
-        const Access access{kind, member, arguments, path, lock};
-        std::optional<Value> result;
-        switch (m_role) {
-        case Role::Application:
-            result = application(access);
-            break;
-        case Role::Documents:
-            result = documents(access);
-            break;
-        case Role::Window:
-            result = window(access);
-            break;
-        case Role::Pane:
-            result = pane(access);
-            break;
-        case Role::View:
-            result = view(access);
-            break;
-        case Role::Selection:
-            result = selection(access);
-            break;
-        case Role::Font:
-            result = font(access);
-            break;
-        }
-        if (!result)
+        if (needsDocument(m_object))
+            needDocument();
+        const word::Member *found = word::findMember(m_object, member);
+        const Access access{kind, arguments, lock};
+        if (!found || (access.isPut() ? found->setting == word::Setting::No
+                                      : found->reading == word::Reading::No))
             throw Error(QStringLiteral("Unbekannter Name: ") + member);
-        return *result;
+        Value result = perform(found->action, access);
+        if (const std::optional<WordObject> next = found->leadsTo) {
+            if (next != WordObject::Documents)
+                needDocument();
+            const QString childPath =
+                arguments.isEmpty()
+                    ? path
+                    : path + QLatin1Char('(') + argumentText(arguments) + QLatin1Char(')');
+            return Value(ObjectRef(std::make_shared<ScriptedObject>(m_shared, m_application, m_host,
+                                                                    *next, childPath)));
+        }
+        return result;
     }
 
 private:
-    Value child(Role role, const QString &path) const
-    {
-        return Value(ObjectRef(
-            std::make_shared<ScriptedObject>(m_shared, m_application, m_host, role, path)));
-    }
-
     void needDocument() const
     {
         if (!m_application->hasDocument)
@@ -134,127 +124,74 @@ private:
                                        "Dokument geöffnet ist"));
     }
 
-    std::optional<Value> application(const Access &access)
+    Value perform(Action action, const Access &access)
     {
         AppState &app = *m_application;
-        if (access.reads("Documents"))
-            return child(Role::Documents, access.path);
-        if (access.reads("ActiveWindow")) {
-            needDocument();
-            return child(Role::Window, access.path);
-        }
-        if (access.reads("Selection")) {
-            needDocument();
-            return child(Role::Selection, access.path);
-        }
-        if (access.is("Visible")) {
+        switch (action) {
+        case Action::None:
+        case Action::TypeParagraph:
+        case Action::MoveDown:
+        case Action::EndKey:
+            return Value();
+        case Action::Visible:
             if (!access.isPut())
                 return Value(app.visible);
             app.visible = firstValue(access.arguments).toBool();
             return Value();
-        }
-        return std::nullopt;
-    }
-
-    std::optional<Value> documents(const Access &access)
-    {
-        if (access.reads("Add")) {
-            m_application->hasDocument = true;
+        case Action::AddDocument:
+            app.hasDocument = true;
             return Value();
-        }
-        return std::nullopt;
-    }
-
-    std::optional<Value> window(const Access &access)
-    {
-        needDocument();
-        if (access.reads("View"))
-            return child(Role::View, access.path);
-        if (access.reads("ActivePane"))
-            return child(Role::Pane, access.path);
-        if (access.reads("Panes")) {
+        case Action::ChoosePane: {
             const int index = firstValue(access.arguments).toInt();
-            const int panes = m_application->splitSpecial == word::wdPaneNone ? 1 : 2;
+            const int panes = app.splitSpecial == word::wdPaneNone ? 1 : 2;
             if (index < 1 || index > panes)
                 throw Error(QStringLiteral("Das angeforderte Element ist nicht vorhanden"));
-            return child(Role::Pane, access.path + QLatin1Char('(') +
-                                         argumentText(access.arguments) + QLatin1Char(')'));
-        }
-        return std::nullopt;
-    }
-
-    std::optional<Value> pane(const Access &access)
-    {
-        needDocument();
-        if (access.reads("View"))
-            return child(Role::View, access.path);
-        if (access.reads("Close")) {
-            m_application->splitSpecial = word::wdPaneNone;
             return Value();
         }
-        return std::nullopt;
-    }
-
-    std::optional<Value> view(const Access &access)
-    {
-        needDocument();
-        AppState &app = *m_application;
-        if (access.reads("SplitSpecial"))
+        case Action::ClosePane:
+            app.splitSpecial = word::wdPaneNone;
+            return Value();
+        case Action::SplitSpecial:
             return Value(app.splitSpecial);
-        if (access.is("Type")) {
+        case Action::ViewType:
             if (!access.isPut())
                 return Value(app.viewType);
             app.viewType = firstValue(access.arguments).toInt();
             return Value();
-        }
-        if (access.is("SeekView") && access.isPut()) {
+        case Action::SeekView:
             firstValue(access.arguments).toInt();
             return Value();
-        }
-        return std::nullopt;
-    }
-
-    std::optional<Value> selection(const Access &access)
-    {
-        needDocument();
-        if (access.reads("Font"))
-            return child(Role::Font, access.path);
-        if (access.reads("TypeText")) {
+        case Action::TypeText:
             for (const Argument &argument : access.arguments)
                 argument.value.toString();
             return Value();
-        }
-        if (access.reads("paste")) {
-            access.lock.unlock();
-            // The clipboard is read as the real backend reads it, on this
-            // thread through the host.
-            const QString text = m_host.clipboardText();
-            access.lock.lock();
-            for (int step = 0; step < m_shared->pasteSteps; ++step) {
-                const auto stepTime = std::chrono::milliseconds(m_shared->pasteStepMs);
-                access.lock.unlock();
-                std::this_thread::sleep_for(stepTime);
-                m_host.progressing();
-                access.lock.lock();
-            }
-            m_shared->pasted << text;
+        case Action::Paste:
+            paste(access);
             return Value();
-        }
-        if (access.reads("MoveDown") || access.reads("EndKey") || access.reads("TypeParagraph"))
-            return Value();
-        return std::nullopt;
-    }
-
-    std::optional<Value> font(const Access &access)
-    {
-        AppState &app = *m_application;
-        if (access.is("Size")) {
+        case Action::FontSize:
             if (!access.isPut())
                 return Value(app.fontSize);
             app.fontSize = firstValue(access.arguments).toInt();
             return Value();
         }
-        return std::nullopt;
+        return Value();
+    }
+
+    void paste(const Access &access)
+    {
+        access.lock.unlock();
+        // The clipboard is read as the real backend reads it, on this
+        // thread through the host.
+        const QString text = m_host.clipboardText();
+        access.lock.lock();
+        for (int step = 0; step < m_shared->pasteSteps; ++step) {
+            const auto stepTime = std::chrono::milliseconds(m_shared->pasteStepMs);
+            access.lock.unlock();
+            std::this_thread::sleep_for(stepTime);
+            m_host.progressing();
+            access.lock.lock();
+        }
+        m_shared->pasted << text;
     }
 
     void record(InvokeKind kind, const QString &path, const Arguments &arguments)
@@ -286,7 +223,7 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::shared_ptr<AppState> m_application;
     BackendHost &m_host;
-    Role m_role;
+    WordObject m_object;
     QString m_path;
 };
 
@@ -309,7 +246,7 @@ ObjectRef ScriptedWord::createApplication(const QString &programId, BackendHost 
     application->splitSpecial = m_shared->splitSpecial;
     application->viewType = m_shared->viewType;
     m_shared->applications << application;
-    return std::make_shared<ScriptedObject>(m_shared, application, host, Role::Application,
+    return std::make_shared<ScriptedObject>(m_shared, application, host, WordObject::Application,
                                             QString());
 }
 

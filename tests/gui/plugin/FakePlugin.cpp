@@ -1,12 +1,19 @@
-// A backend plugin for the loader's version check. Built three times: for
-// this build's contract, for an older one, and from before plugins said
-// which contract they were built for.
+// A backend plugin for the loader's contract check. Built twice: for this
+// build's contract, and for an older one.
 
 #include "automation/Backend.h"
+
+#include <QObject>
 
 #include <cstdlib>
 
 namespace {
+
+#ifdef TALVEX_FAKE_PLUGIN_THIS_CONTRACT
+#define TALVEX_FAKE_PLUGIN_IID TALVEX_BACKEND_PLUGIN_IID
+#else
+#define TALVEX_FAKE_PLUGIN_IID "org.talvex.automation.BackendPlugin/1"
+#endif
 
 class FakeBackend : public talvex::automation::Backend
 {
@@ -14,26 +21,29 @@ public:
     talvex::automation::ObjectRef createApplication(const QString &,
                                                     talvex::automation::BackendHost &) override
     {
-#ifdef TALVEX_FAKE_PLUGIN_VERSION
-        if (TALVEX_FAKE_PLUGIN_VERSION == talvex::automation::BackendInterfaceVersion)
-            throw talvex::automation::Error(QStringLiteral("Die Testerweiterung antwortet."));
-#endif
+#ifdef TALVEX_FAKE_PLUGIN_THIS_CONTRACT
+        throw talvex::automation::Error(QStringLiteral("Die Testerweiterung antwortet."));
+#else
         // What a backend of another layout might do: anything at all.
         std::abort();
+#endif
+    }
+};
+
+class FakePlugin : public QObject, public talvex::automation::BackendPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID TALVEX_FAKE_PLUGIN_IID)
+    Q_INTERFACES(talvex::automation::BackendPlugin)
+
+public:
+    talvex::automation::Backend *backend() override
+    {
+        static FakeBackend backend;
+        return &backend;
     }
 };
 
 } // namespace
 
-#ifdef TALVEX_FAKE_PLUGIN_VERSION
-extern "C" Q_DECL_EXPORT int talvex_automation_interface_version()
-{
-    return TALVEX_FAKE_PLUGIN_VERSION;
-}
-#endif
-
-extern "C" Q_DECL_EXPORT talvex::automation::Backend *talvex_automation_backend()
-{
-    static FakeBackend backend;
-    return &backend;
-}
+#include "FakePlugin.moc"
