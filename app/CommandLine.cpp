@@ -130,8 +130,8 @@ StartChoice readCommandLine(const QStringList &arguments)
         return finished(0);
     }
     if (parser.isSet(version)) {
-        print(stdout,
-              QStringLiteral("Talvex 1.0.0.1 %1\n").arg(QString::fromUtf8(TALVEX_BUILD_TAG)));
+        print(stdout, QStringLiteral("Talvex " TALVEX_VERSION " %1\n")
+                          .arg(QString::fromUtf8(TALVEX_BUILD_TAG)));
         return finished(0);
     }
     if (!parser.positionalArguments().isEmpty())

@@ -81,7 +81,8 @@ void TAboutBox::createControls()
     productFont.setItalic(true);
     ProductName = label(Panel1, QStringLiteral("Talvex"), {96, 12, 222, 18}, productFont, clGray);
     Version =
-        label(Panel1, QStringLiteral("Version 1.0.0.1   ") + QString::fromUtf8(TALVEX_BUILD_TAG),
+        label(Panel1,
+              QStringLiteral("Version " TALVEX_VERSION "   ") + QString::fromUtf8(TALVEX_BUILD_TAG),
               {196, 36, 133, 16}, pixelFont(13, true), clGray);
     Copyright = label(Panel1, QString::fromUtf8(TALVEX_MAKER_NOTICE), {180, 60, 163, 13},
                       pixelFont(11, true), clGray);

@@ -61,6 +61,9 @@ private Q_SLOTS:
     void iconSizes();
     void desktopEntry();
     void metainfo();
+    void manualPages_data();
+    void manualPages();
+    void oneVersionEverywhere();
     void installedProgramFindsItsHelp();
     void installedProgramStarts();
     void installedProgramFindsItsPlugin();
@@ -161,8 +164,68 @@ void TestInstall::metainfo()
     const QByteArray xml = contents(path);
     QVERIFY(xml.contains("<id>org.talvex.Talvex</id>"));
     QVERIFY(xml.contains("<launchable type=\"desktop-id\">org.talvex.Talvex.desktop</launchable>"));
+    // What a software centre shows beside the description.
+    QVERIFY(xml.contains("<project_license>"));
+    QVERIFY(xml.contains("<screenshot type=\"default\">"));
+    // The published picture is the committed one, at the size the metainfo names.
+    QImageReader screenshot(QStringLiteral(TALVEX_SOURCE_DIR "/docs/talvex-window.png"));
+    const QSize size = screenshot.size();
+    QVERIFY2(xml.contains(QStringLiteral("width=\"%1\" height=\"%2\"")
+                              .arg(size.width())
+                              .arg(size.height())
+                              .toUtf8()),
+             xml.constData());
+    QVERIFY(xml.contains("<release version="));
     // Every setting of the build was filled in.
     QVERIFY2(!xml.contains('@'), xml.constData());
+}
+
+void TestInstall::manualPages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("talvex") << QStringLiteral("talvex.1");
+    QTest::newRow("talvex-list") << QStringLiteral("talvex-list.1");
+}
+
+// The pages format without a warning from groff.
+void TestInstall::manualPages()
+{
+    QFETCH(QString, page);
+    QProcess man;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    man.setProcessEnvironment(environment);
+    man.start(QStringLiteral("man"), {QStringLiteral("--warnings"), QStringLiteral("-l"),
+                                      installed(QStringLiteral(TALVEX_MANDIR "/man1/") + page)});
+    QVERIFY2(man.waitForFinished(60000), qPrintable(man.errorString()));
+    const QByteArray warnings = man.readAllStandardError();
+    QCOMPARE(man.exitCode(), 0);
+    QVERIFY2(warnings.isEmpty(), warnings.constData());
+    QVERIFY(man.readAllStandardOutput().contains("talvex"));
+}
+
+// The version the project declares, and no other, wherever one is named.
+void TestInstall::oneVersionEverywhere()
+{
+    const QString version = QStringLiteral(TALVEX_VERSION);
+    const Run program =
+        run(installed(QStringLiteral(TALVEX_BINDIR "/talvex")), {QStringLiteral("--version")});
+    QVERIFY2(program.output.startsWith(QStringLiteral("Talvex %1 ").arg(version)),
+             qPrintable(program.output));
+    const Run list =
+        run(installed(QStringLiteral(TALVEX_BINDIR "/talvex-list")), {QStringLiteral("--version")});
+    QCOMPARE(list.output, QStringLiteral("talvex-list (Talvex) %1\n").arg(version));
+    for (const char *page : {"talvex.1", "talvex-list.1"}) {
+        const QByteArray text =
+            contents(installed(QStringLiteral(TALVEX_MANDIR "/man1/") + QLatin1String(page)));
+        const QByteArray title = text.left(text.indexOf('\n'));
+        QVERIFY2(title.startsWith(".TH ") && title.contains("\"Talvex " TALVEX_VERSION "\""),
+                 title.constData());
+    }
+    const QByteArray xml =
+        contents(data(QStringLiteral("metainfo/org.talvex.Talvex.metainfo.xml")));
+    QVERIFY2(xml.contains("<release version=\"" TALVEX_VERSION "\""), xml.constData());
 }
 
 void TestInstall::installedProgramFindsItsHelp()
