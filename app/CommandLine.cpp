@@ -106,6 +106,26 @@ bool reachesWayland()
     return reached;
 }
 
+// The parser names an unknown option without its dashes and value; the user
+// should see it as typed.
+QString asTyped(const QStringList &arguments, const QString &name)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-')))
+            continue;
+        const QString typed = argument.section(QLatin1Char('='), 0, 0);
+        QString bare = typed;
+        while (bare.startsWith(QLatin1Char('-')))
+            bare.remove(0, 1);
+        if (bare == name)
+            return typed;
+    }
+    return name;
+}
+
 } // namespace
 
 StartChoice readCommandLine(const QStringList &arguments)
@@ -122,7 +142,8 @@ StartChoice readCommandLine(const QStringList &arguments)
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            return mistake(QStringLiteral("unbekannte Option „%1“").arg(unknown.first()));
+            return mistake(
+                QStringLiteral("unbekannte Option „%1“").arg(asTyped(arguments, unknown.first())));
         return mistake(QStringLiteral("einer Option fehlt ihr Wert"));
     }
     if (parser.isSet(help)) {

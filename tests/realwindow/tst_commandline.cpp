@@ -72,10 +72,16 @@ private slots:
             << usage << QString();
         QTest::newRow("unknown option")
             << QStringList{QStringLiteral("--frobnicate")} << QStringList{} << 2 << QString()
-            << QStringLiteral("talvex: unbekannte Option „frobnicate“\n\n") + usage;
+            << QStringLiteral("talvex: unbekannte Option „--frobnicate“\n\n") + usage;
+        QTest::newRow("unknown option with a value")
+            << QStringList{QStringLiteral("--frobnicate=1")} << QStringList{} << 2 << QString()
+            << QStringLiteral("talvex: unbekannte Option „--frobnicate“\n\n") + usage;
+        QTest::newRow("unknown word after a single dash")
+            << QStringList{QStringLiteral("-frobnicate")} << QStringList{} << 2 << QString()
+            << QStringLiteral("talvex: unbekannte Option „-frobnicate“\n\n") + usage;
         QTest::newRow("unknown letter")
             << QStringList{QStringLiteral("-x")} << QStringList{} << 2 << QString()
-            << QStringLiteral("talvex: unbekannte Option „x“\n\n") + usage;
+            << QStringLiteral("talvex: unbekannte Option „-x“\n\n") + usage;
         QTest::newRow("argument") << QStringList{QStringLiteral("Ordner")} << QStringList{} << 2
                                   << QString()
                                   << QStringLiteral("talvex: unerwartetes Argument „Ordner“");
