@@ -13,6 +13,7 @@
 #include "platform/widgets/TextWindow.h"
 #include "support/Fixture.h"
 #include "support/Form1Fixture.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -168,6 +170,8 @@ private Q_SLOTS:
     void helpPagePath_data();
     void helpPagePath();
     void helpButton();
+    void helpWithoutViewerTells_data();
+    void helpWithoutViewerTells();
     void helpPageExamples_data();
     void helpPageExamples();
 
@@ -601,8 +605,32 @@ void TestAboutBox::helpPagePath()
         QVERIFY2(found.isEmpty(), qPrintable(found));
 }
 
+namespace {
+
+// Sets PATH to the given folder alone while it lives, so that only the
+// stand-ins in it are found.
+class PathOnly
+{
+public:
+    explicit PathOnly(const QString &folder) : m_old(qgetenv("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(folder));
+    }
+    ~PathOnly() { qputenv("PATH", m_old); }
+    PathOnly(const PathOnly &) = delete;
+    PathOnly &operator=(const PathOnly &) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+} // namespace
+
 void TestAboutBox::helpButton()
 {
+    // Without xdg-open the page goes through the desktop services.
+    QTemporaryDir noLauncher;
+    const PathOnly path(noLauncher.path());
     const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/Talvex.html");
     QVERIFY(!QFile::exists(page));
     m_form->Button9->click();
@@ -612,6 +640,62 @@ void TestAboutBox::helpButton()
     write(page, "<html></html>");
     m_form->Button9->click();
     QCOMPARE(m_recorder.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+}
+
+// xdg-open tells only by its exit code that nothing could show the page; with
+// no xdg-open and no browser the desktop services say so.
+void TestAboutBox::helpWithoutViewerTells_data()
+{
+    QTest::addColumn<int>("launcherExit"); // -1: no xdg-open at all
+    QTest::addColumn<bool>("told");
+    QTest::newRow("xdg-open shows it") << 0 << false;
+    QTest::newRow("xdg-open finds no viewer") << 3 << true;
+    QTest::newRow("xdg-open fails") << 4 << true;
+    QTest::newRow("no xdg-open, no browser") << -1 << true;
+}
+
+void TestAboutBox::helpWithoutViewerTells()
+{
+    QFETCH(int, launcherExit);
+    QFETCH(bool, told);
+
+    QTemporaryDir folder;
+    const QString page = folder.filePath(QStringLiteral("Talvex.html"));
+    write(page, "<html></html>");
+    const QString asked = folder.filePath(QStringLiteral("asked"));
+    if (launcherExit >= 0) {
+        const QString launcher = folder.filePath(QStringLiteral("xdg-open"));
+        write(launcher,
+              QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/asked\"\nexit %1\n")
+                  .arg(launcherExit)
+                  .toUtf8());
+        QVERIFY(QFile::setPermissions(launcher, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const PathOnly path(folder.path());
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const auto handlerBack = qScopeGuard(
+        [this] { QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_recorder, "record"); });
+    ScriptedDialogs dialogs;
+
+    QPointer<QProcess> launcher = talvex::openPage(page);
+    QCOMPARE(launcher.isNull(), launcherExit < 0);
+    if (launcher)
+        QVERIFY(launcher->waitForFinished(30000));
+
+    if (launcherExit >= 0) {
+        QFile argument(asked);
+        QVERIFY(argument.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(argument.readAll()), page);
+    }
+    QCOMPARE(dialogs.shown.size(), told ? 1 : 0);
+    if (told) {
+        QCOMPARE(dialogs.shown[0].kind, talvex::DialogKind::Error);
+        QVERIFY2(dialogs.shown[0].text.contains(page), qPrintable(dialogs.shown[0].text));
+        QVERIFY2(dialogs.shown[0].text.startsWith(QStringLiteral("Die Hilfeseite")),
+                 qPrintable(dialogs.shown[0].text));
+    }
 }
 
 // Each listing example of the help page is what the text window shows for
