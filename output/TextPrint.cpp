@@ -6,11 +6,14 @@
 #include "platform/widgets/MessageDialogs.h"
 #include "platform/widgets/TextWindow.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace talvex {
 
@@ -19,6 +22,9 @@ namespace {
 // What the page header and footer take, in lines of the body's font.
 const int kHeaderLines = 2;
 const int kFooterLines = 2;
+
+// A PDF's title, and the name its file is proposed under.
+const QString kPdfTitle = QStringLiteral("Talvex");
 
 QString pageFooter(int page, int pages)
 {
@@ -142,9 +148,29 @@ bool askPrinter(QPrinter &printer, TextWindow *memo)
     return dialog.exec() == QDialog::Accepted;
 }
 
+namespace {
+
+void proposePdfFile(QPrinter &printer)
+{
+    printer.setDocName(kPdfTitle);
+    // Qt's dialog would propose the current folder, which is the folder last
+    // listed here; a printout is a document of the user's.
+    printer.setOutputFileName(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(kPdfTitle + QStringLiteral(".pdf")));
+    // A file name makes the PDF writer the printer; the default printer stays
+    // the one offered first.
+    const QString defaultPrinter = QPrinterInfo::defaultPrinterName();
+    if (!defaultPrinter.isEmpty())
+        printer.setPrinterName(defaultPrinter);
+}
+
+} // namespace
+
 void printTextWindow(TextWindow *memo, const std::function<bool(QPrinter &, TextWindow *)> &ask)
 {
     QPrinter printer(QPrinter::HighResolution);
+    proposePdfFile(printer);
     if (!ask(printer, memo))
         return;
     // The selection when there is one, whatever range the dialog offers.

@@ -48,7 +48,9 @@ std::optional<QString> printOut(QPrinter &printer, const QString &text, const QF
 bool askPrinter(QPrinter &printer, TextWindow *memo);
 
 // "Drucken …": asks for the printer, then prints the selection or the whole
-// text and tells of a failure. `ask` stands in for the dialog in tests.
+// text and tells of a failure. The dialog proposes a PDF file named after the
+// program in the user's documents folder; the PDF is titled the same. `ask` stands in for the
+// dialog in tests.
 void printTextWindow(TextWindow *memo,
                      const std::function<bool(QPrinter &, TextWindow *)> &ask = askPrinter);
 

@@ -18,12 +18,15 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace talvex;
 
@@ -64,6 +67,7 @@ private Q_SLOTS:
     void wholePdf_data();
     void wholePdf();
     void printOnFullDiskKeepsOldPdf();
+    void printProposesTitledPdfInDocuments();
     void entriesInContextMenuOffDuringRun();
 };
 
@@ -342,6 +346,41 @@ void TestTextSavePrint::printOnFullDiskKeepsOldPdf()
     toText.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(toText.waitForFinished(60000));
     QVERIFY(toText.readAllStandardOutput().contains("Zeile 300 Grüße"));
+}
+
+// The PDF file is proposed in the documents folder, not in the folder the
+// program stands in (the one last listed), and the PDF carries a title.
+void TestTextSavePrint::printProposesTitledPdfInDocuments()
+{
+    FolderFixture fx;
+    const QString listed = QFile::decodeName(fx.path("Musik"));
+    QVERIFY(QDir().mkpath(listed));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(listed));
+    TextWindow memo;
+    memo.addLines({QStringLiteral("Lied.mp3")});
+    ScriptedDialogs dialogs;
+    const QString pdf = QFile::decodeName(fx.path("liste.pdf"));
+    QString proposed;
+    printTextWindow(&memo, [&](QPrinter &printer, TextWindow *) {
+        proposed = printer.outputFileName();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    QVERIFY(QDir::setCurrent(before));
+
+    QCOMPARE(proposed, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                           .filePath(QStringLiteral("Talvex.pdf")));
+    QVERIFY(dialogs.shown.isEmpty());
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY(info.waitForFinished(60000));
+    QCOMPARE(info.exitCode(), 0);
+    const QString fields = QString::fromUtf8(info.readAllStandardOutput());
+    static const QRegularExpression title(QStringLiteral("^Title:\\s*(.*)$"),
+                                          QRegularExpression::MultilineOption);
+    QCOMPARE(title.match(fields).captured(1).trimmed(), QStringLiteral("Talvex"));
 }
 
 void TestTextSavePrint::entriesInContextMenuOffDuringRun()
