@@ -175,12 +175,13 @@ int main(int argc, char **argv)
         return 1;
     const QByteArray root = QFile::encodeName(dir.path());
     bench::timeFind(root);
-    std::vector<double> findMs, runMs, walkMs;
+    std::vector<double> findMs, listMs, runMs, walkMs;
     int lines = 0;
     // Five rounds: on a shared machine single rounds stray by a factor of 1.5.
     const int rounds = 5;
     for (int i = 0; i < rounds; ++i) {
         findMs.push_back(bench::timeFind(root));
+        listMs.push_back(bench::timeProgram({TALVEX_LIST, "tree", root}));
         const Run run = treeRun(form, root);
         runMs.push_back(run.clickToPaintedMs);
         walkMs.push_back(run.clickToWalkEndMs);
@@ -194,6 +195,11 @@ int main(int argc, char **argv)
                 run, run / find);
     std::printf("   of it click to walk's end  median %8.1f ms = %.2f x find\n",
                 bench::median(walkMs), bench::median(walkMs) / find);
+    const double list = bench::median(listMs);
+    std::printf("talvex-list tree           median %8.1f ms\n", list);
+    std::printf("P2 click to painted window         = %.2f x talvex-list tree (goal at most "
+                "1.2 x)\n",
+                run / list);
     std::fflush(stdout);
     form.Button2->click();
     dir.remove();
