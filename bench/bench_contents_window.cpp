@@ -6,6 +6,7 @@
 // not grow with the text the window holds.
 
 #include "BenchTree.h"
+#include "BenchWindow.h"
 #include "app/FolderWidgets.h"
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
@@ -24,18 +25,6 @@
 using namespace talvex;
 
 namespace {
-
-class AnsweringDialogs : public talvex::MessageDialogs
-{
-public:
-    AnsweringDialogs() { talvex::setMessageDialogs(this); }
-    ~AnsweringDialogs() override { talvex::setMessageDialogs(nullptr); }
-
-    talvex::DialogAnswer show(talvex::DialogKind, const QString &, talvex::DialogButtons) override
-    {
-        return talvex::DialogAnswer::Ok;
-    }
-};
 
 // The last paint of the text window, on the run's clock.
 class PaintWatch : public QObject
@@ -102,17 +91,10 @@ bool makeFolders(const QByteArray &root, int count)
 
 int main(int argc, char **argv)
 {
-    XvfbServer xvfb;
-    if (!xvfb.startForThisProcess("/tmp/bench_contents_window-xvfb.log"))
+    bench::BenchWindow window;
+    if (!window.start(argc, argv, "/tmp/bench_contents_window-xvfb.log"))
         return 1;
-    TalvexApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Talvex"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    AnsweringDialogs dialogs;
-    TForm1 form;
-    form.show();
-    for (int i = 0; i < 50; ++i)
-        QCoreApplication::processEvents();
+    TForm1 &form = window.form();
     form.CheckBox2->setChecked(false);
     form.CheckBox3->setChecked(false);
 

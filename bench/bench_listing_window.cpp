@@ -5,6 +5,7 @@
 // real click on the stop label ends a run of a million names.
 
 #include "BenchTree.h"
+#include "BenchWindow.h"
 #include "RealClick.h"
 #include "app/FolderWidgets.h"
 #include "app/TalvexApplication.h"
@@ -31,19 +32,6 @@
 using namespace talvex;
 
 namespace {
-
-// Answers every dialog with OK.
-class AnsweringDialogs : public talvex::MessageDialogs
-{
-public:
-    AnsweringDialogs() { talvex::setMessageDialogs(this); }
-    ~AnsweringDialogs() override { talvex::setMessageDialogs(nullptr); }
-
-    talvex::DialogAnswer show(talvex::DialogKind, const QString &, talvex::DialogButtons) override
-    {
-        return talvex::DialogAnswer::Ok;
-    }
-};
 
 int memoLines(TForm1 &form)
 {
@@ -158,17 +146,10 @@ bool makeTree(QTemporaryDir &dir, const bench::TreeShape &shape)
 
 int main(int argc, char **argv)
 {
-    XvfbServer xvfb;
-    if (!xvfb.startForThisProcess("/tmp/bench_listing_window-xvfb.log"))
+    bench::BenchWindow window;
+    if (!window.start(argc, argv, "/tmp/bench_listing_window-xvfb.log"))
         return 1;
-    TalvexApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Talvex"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    AnsweringDialogs dialogs;
-    TForm1 form;
-    form.show();
-    for (int i = 0; i < 50; ++i)
-        QCoreApplication::processEvents();
+    TForm1 &form = window.form();
 
     QTemporaryDir dir;
     if (!makeTree(dir, {100, 100, 20}))
