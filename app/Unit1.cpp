@@ -115,6 +115,7 @@ void TForm1::showRunning(bool running)
 {
     ActionSave->setEnabled(!running);
     ActionPrint->setEnabled(!running);
+    Memo1->setPaced(running);
 }
 
 void TForm1::switchWatchdog(bool on)

@@ -5,6 +5,7 @@
 // real click on the stop label ends a run of a million names.
 
 #include "BenchTree.h"
+#include "BenchWindow.h"
 #include "RealClick.h"
 #include "app/FolderWidgets.h"
 #include "app/TalvexApplication.h"
@@ -31,19 +32,6 @@
 using namespace talvex;
 
 namespace {
-
-// Answers every dialog with OK.
-class AnsweringDialogs : public talvex::MessageDialogs
-{
-public:
-    AnsweringDialogs() { talvex::setMessageDialogs(this); }
-    ~AnsweringDialogs() override { talvex::setMessageDialogs(nullptr); }
-
-    talvex::DialogAnswer show(talvex::DialogKind, const QString &, talvex::DialogButtons) override
-    {
-        return talvex::DialogAnswer::Ok;
-    }
-};
 
 int memoLines(TForm1 &form)
 {
@@ -158,29 +146,23 @@ bool makeTree(QTemporaryDir &dir, const bench::TreeShape &shape)
 
 int main(int argc, char **argv)
 {
-    XvfbServer xvfb;
-    if (!xvfb.startForThisProcess("/tmp/bench_listing_window-xvfb.log"))
+    bench::BenchWindow window;
+    if (!window.start(argc, argv, "/tmp/bench_listing_window-xvfb.log"))
         return 1;
-    TalvexApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Talvex"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    AnsweringDialogs dialogs;
-    TForm1 form;
-    form.show();
-    for (int i = 0; i < 50; ++i)
-        QCoreApplication::processEvents();
+    TForm1 &form = window.form();
 
     QTemporaryDir dir;
     if (!makeTree(dir, {100, 100, 20}))
         return 1;
     const QByteArray root = QFile::encodeName(dir.path());
     bench::timeFind(root);
-    std::vector<double> findMs, runMs, walkMs;
+    std::vector<double> findMs, listMs, runMs, walkMs;
     int lines = 0;
     // Five rounds: on a shared machine single rounds stray by a factor of 1.5.
     const int rounds = 5;
     for (int i = 0; i < rounds; ++i) {
         findMs.push_back(bench::timeFind(root));
+        listMs.push_back(bench::timeProgram({TALVEX_LIST, "tree", root}));
         const Run run = treeRun(form, root);
         runMs.push_back(run.clickToPaintedMs);
         walkMs.push_back(run.clickToWalkEndMs);
@@ -194,6 +176,11 @@ int main(int argc, char **argv)
                 run, run / find);
     std::printf("   of it click to walk's end  median %8.1f ms = %.2f x find\n",
                 bench::median(walkMs), bench::median(walkMs) / find);
+    const double list = bench::median(listMs);
+    std::printf("talvex-list tree           median %8.1f ms\n", list);
+    std::printf("P2 click to painted window         = %.2f x talvex-list tree (goal at most "
+                "1.2 x)\n",
+                run / list);
     std::fflush(stdout);
     form.Button2->click();
     dir.remove();

@@ -1,7 +1,9 @@
 #include "platform/widgets/TextWindow.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -17,6 +19,55 @@ namespace {
 
 // The indicator that draws the strike-out: styles have none.
 constexpr int kStrikeOut = QsciScintillaBase::INDIC_CONTAINER;
+
+// The editor's own accessible counts the characters from the start of the
+// text to the caret at every paint that follows a change, listened to or
+// not; with the caret at the end of a growing listing every addition cost
+// more than the one before (a run of 120 000 names took 7.5 times as long as
+// one of 40 000). Qt makes an accessible for every widget that sends an
+// accessibility event, screen reader or none, so the window answers with a
+// plain one of its own while no screen reader listens, and with the editor's
+// from the moment one does.
+bool screenReaderListens = false;
+
+QAccessibleInterface *plainTextWindowAccessible(const QString &className, QObject *object)
+{
+    if (screenReaderListens || QAccessible::isActive() ||
+        className != TextWindow::staticMetaObject.className())
+        return nullptr;
+    auto *window = qobject_cast<TextWindow *>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::EditableText) : nullptr;
+}
+
+class ScreenReaderWatch : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        screenReaderListens = active;
+        if (!active)
+            return;
+        // Forgotten, so the next question makes the editor's own.
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (qobject_cast<TextWindow *>(widget)) {
+                QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
+                if (made && !made->textInterface())
+                    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+            }
+        }
+    }
+};
+
+void answerForTextWindows()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(plainTextWindowAccessible);
+    static ScreenReaderWatch watch;
+    QAccessible::installActivationObserver(&watch);
+}
 
 } // namespace
 
@@ -66,6 +117,9 @@ TextWindow::TextWindow(QWidget *parent)
     : QsciScintilla(parent), m_font(font()), m_colour(palette().color(QPalette::Text)),
       m_paper(palette().color(QPalette::Base))
 {
+    answerForTextWindows();
+    m_heldRepaint.setSingleShot(true);
+    connect(&m_heldRepaint, &QTimer::timeout, this, &TextWindow::releaseRepaint);
     setUtf8(true);
     setEolMode(EolUnix);
     setWrapMode(WrapNone);
@@ -129,7 +183,39 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
     SendScintilla(SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETLENGTH));
+    if (m_paced)
+        pace();
     Q_EMIT linesAdded(start, SendScintilla(SCI_GETLENGTH) - start);
+}
+
+void TextWindow::setPaced(bool paced)
+{
+    m_paced = paced;
+    m_sinceRepaint.invalidate();
+    if (!paced)
+        releaseRepaint();
+}
+
+// A contents run adds each folder's lines and lets the events through after
+// it: a repaint each time cost more than reading the folder.
+void TextWindow::pace()
+{
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kPaceInterval) {
+        releaseRepaint();
+        return;
+    }
+    if (updatesEnabled()) {
+        setUpdatesEnabled(false);
+        m_heldRepaint.start(kPaceInterval);
+    }
+}
+
+void TextWindow::releaseRepaint()
+{
+    m_heldRepaint.stop();
+    m_sinceRepaint.restart();
+    if (!updatesEnabled())
+        setUpdatesEnabled(true); // the window and its scroll bars, whole, at the next paint
 }
 
 int TextWindow::lineCount() const

@@ -4,10 +4,12 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
 #include <QStringEncoder>
 #include <QStringList>
+#include <QTimer>
 
 class QAction;
 class QMenu;
@@ -33,6 +35,12 @@ public:
     void addLines(const QStringList &lines);
     // The same for lines already joined by textWindowLines().
     void addJoinedLines(const QByteArray &joined);
+
+    // While paced (a listing under way), additions repaint the window at
+    // most every kPaceInterval ms, however often the run lets the events
+    // through; the end of pacing repaints what was held back.
+    static constexpr int kPaceInterval = 100; // ms
+    void setPaced(bool paced);
 
 Q_SIGNALS:
     // Lines went in at the end: where and how many bytes. Bulk additions
@@ -88,6 +96,8 @@ private:
     const char *bytes(long start, long end) const;
     void applyStyles();
     void strikeOut(long start, long length);
+    void pace();
+    void releaseRepaint();
 
     QFont m_font;
     QColor m_colour;
@@ -95,6 +105,9 @@ private:
     QList<QAction *> m_contextActions;
     // The clipboard owns it; gone once something else takes PRIMARY.
     QPointer<PrimaryOffer> m_primaryOffer;
+    bool m_paced = false;
+    QElapsedTimer m_sinceRepaint;
+    QTimer m_heldRepaint;
 };
 
 // Lines as the text window takes them in one step: UTF-8, each line ending

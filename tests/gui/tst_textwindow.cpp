@@ -5,6 +5,7 @@
 #include "platform/widgets/TextWindow.h"
 #include "support/TestMain.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <dlfcn.h>
 
 using namespace talvex;
 
@@ -39,7 +42,23 @@ QList<char32_t> lineBreakCharacters(const TextWindow &memo)
     return found;
 }
 
+// The bytes over which Scintilla was asked to count characters.
+long bytesCounted = 0;
+
 } // namespace
+
+// Every message to Scintilla, the editor's own included, goes through this
+// one entry point of its library; the test's own comes first and counts the
+// character counts asked for before handing the message on.
+long QsciScintillaBase::SendScintilla(unsigned int msg, unsigned long wParam, long lParam) const
+{
+    using Entry = long (*)(const QsciScintillaBase *, unsigned int, unsigned long, long);
+    static const auto library =
+        reinterpret_cast<Entry>(dlsym(RTLD_NEXT, "_ZNK17QsciScintillaBase13SendScintillaEjml"));
+    if (msg == SCI_COUNTCHARACTERS)
+        bytesCounted += lParam - long(wParam);
+    return library(this, msg, wParam, lParam);
+}
 
 class TestTextWindow : public QObject
 {
@@ -49,6 +68,9 @@ private Q_SLOTS:
     void addLines_data();
     void addLines();
     void addedLinesScrollIntoView();
+    void additionsCountNoCharactersWithoutScreenReader();
+    void screenReaderGetsTheEditorsText();
+    void pacedAdditionsArePaintedAtTheEnd();
     void lineCount_data();
     void lineCount();
     void selectionLength_data();
@@ -121,6 +143,63 @@ void TestTextWindow::addedLinesScrollIntoView()
     memo.addLines(QStringList(1000, QStringLiteral("Zeile")));
     QVERIFY(memo.firstVisibleLine() > 900);
     QVERIFY(!memo.hasSelectedText());
+}
+
+// Each addition followed by a paint must cost its own lines only: no count of
+// the characters from the start of the text to the caret, which grows with
+// the text.
+void TestTextWindow::additionsCountNoCharactersWithoutScreenReader()
+{
+    QVERIFY(!QAccessible::isActive());
+    TextWindow memo;
+    memo.resize(200, 200);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    // As the main window does: Qt makes the window's accessible for it.
+    memo.setAccessibleName(QStringLiteral("Textfenster"));
+    bytesCounted = 0;
+    for (int i = 0; i < 3; ++i) {
+        memo.addLines(QStringList(100, QStringLiteral("Zeile")));
+        memo.viewport()->repaint();
+    }
+    QCOMPARE(bytesCounted, 0L);
+    QCOMPARE(memo.lineCount(), 300);
+}
+
+// A screen reader, once it listens, reads the text through the editor's own
+// accessible, also from a window made before it started.
+void TestTextWindow::screenReaderGetsTheEditorsText()
+{
+    TextWindow memo;
+    memo.addLines({QStringLiteral("Grüße")});
+    QAccessibleInterface *before = QAccessible::queryAccessibleInterface(&memo);
+    QVERIFY(before);
+    QCOMPARE(before->role(), QAccessible::EditableText);
+    QAccessible::setActive(true);
+    QAccessibleInterface *listening = QAccessible::queryAccessibleInterface(&memo);
+    QVERIFY(listening && listening->textInterface());
+    const QString text = listening->textInterface()->text(0, 5);
+    QAccessible::setActive(false);
+    QCOMPARE(text, QStringLiteral("Grüße"));
+}
+
+// While a run paces the window, the last lines are painted once it ends,
+// with the caret at the end and the view on them.
+void TestTextWindow::pacedAdditionsArePaintedAtTheEnd()
+{
+    TextWindow memo;
+    memo.resize(200, 200);
+    memo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&memo));
+    memo.setPaced(true);
+    for (int i = 0; i < 10; ++i)
+        memo.addLines(QStringList(100, QStringLiteral("Zeile %1").arg(i)));
+    memo.setPaced(false);
+    QVERIFY(memo.firstVisibleLine() > 900);
+    QCOMPARE(memo.SendScintilla(Sci::SCI_GETCURRENTPOS), memo.SendScintilla(Sci::SCI_GETLENGTH));
+    QVERIFY(memo.updatesEnabled());
+    QVERIFY(memo.viewport()->updatesEnabled());
+    QVERIFY(memo.verticalScrollBar()->updatesEnabled());
 }
 
 void TestTextWindow::lineCount_data()
