@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "platform/widgets/HeldRepaint.h"
+
 #include <QObject>
-#include <QTimer>
 
 class QLabel;
 
@@ -21,11 +21,8 @@ public:
     void show(const QString &text);
 
 private:
-    void repaint();
-
     QLabel *m_label;
-    QElapsedTimer m_sinceRepaint;
-    QTimer m_heldRepaint;
+    HeldRepaint m_heldRepaint;
     bool m_sized = false;
 };
 

@@ -118,8 +118,6 @@ TextWindow::TextWindow(QWidget *parent)
       m_paper(palette().color(QPalette::Base))
 {
     answerForTextWindows();
-    m_heldRepaint.setSingleShot(true);
-    connect(&m_heldRepaint, &QTimer::timeout, this, &TextWindow::releaseRepaint);
     setUtf8(true);
     setEolMode(EolUnix);
     setWrapMode(WrapNone);
@@ -191,31 +189,18 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
 void TextWindow::setPaced(bool paced)
 {
     m_paced = paced;
-    m_sinceRepaint.invalidate();
+    m_heldRepaint.forgetLastRepaint();
     if (!paced)
-        releaseRepaint();
+        m_heldRepaint.release();
 }
 
 // A contents run adds each folder's lines and lets the events through after
-// it: a repaint each time cost more than reading the folder.
+// it: a repaint each time cost more than reading the folder. The window and
+// its scroll bars are painted whole when the repaint is released.
 void TextWindow::pace()
 {
-    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= kPaceInterval) {
-        releaseRepaint();
-        return;
-    }
-    if (updatesEnabled()) {
-        setUpdatesEnabled(false);
-        m_heldRepaint.start(kPaceInterval);
-    }
-}
-
-void TextWindow::releaseRepaint()
-{
-    m_heldRepaint.stop();
-    m_sinceRepaint.restart();
-    if (!updatesEnabled())
-        setUpdatesEnabled(true); // the window and its scroll bars, whole, at the next paint
+    if (m_heldRepaint.dueOrHold())
+        m_heldRepaint.release();
 }
 
 int TextWindow::lineCount() const

@@ -2,14 +2,14 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "platform/widgets/HeldRepaint.h"
+
 #include <QByteArray>
 #include <QColor>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QPointer>
 #include <QStringEncoder>
 #include <QStringList>
-#include <QTimer>
 
 class QAction;
 class QMenu;
@@ -97,7 +97,6 @@ private:
     void applyStyles();
     void strikeOut(long start, long length);
     void pace();
-    void releaseRepaint();
 
     QFont m_font;
     QColor m_colour;
@@ -106,8 +105,7 @@ private:
     // The clipboard owns it; gone once something else takes PRIMARY.
     QPointer<PrimaryOffer> m_primaryOffer;
     bool m_paced = false;
-    QElapsedTimer m_sinceRepaint;
-    QTimer m_heldRepaint;
+    HeldRepaint m_heldRepaint{this, kPaceInterval};
 };
 
 // Lines as the text window takes them in one step: UTF-8, each line ending
