@@ -159,7 +159,8 @@ public:
                               german().toString(file.modified, QStringLiteral("dd.MM.yyyy HH:mm")));
             h += "</td>";
         }
-        h += "</tr>\n";
+        // No line break between rows: one text node less a file for the browser to build.
+        h += "</tr>";
         flush();
     }
 

@@ -46,37 +46,32 @@ tr:hover td{background:none}
 
 // Indexes the tree once, after parsing: the files' and folders' lowercase
 // names in arrays, so each keystroke runs over plain strings, and writes to
-// the page only where a row or folder changes. Typing is coalesced to one
-// filter per frame. A folder's totals arrive after its contents; they move
-// into its summary line here. <html data-ready> and data-search tell when the
-// page is set up and which search it shows.
+// the page only where a row or folder changes. The page is ready before the
+// files are indexed: that goes on in slices between other work, and a search
+// that comes first finishes it at once. Typing is coalesced to one filter a
+// frame. A folder's totals arrive after its contents; they move into its
+// summary line here. <html data-ready>, data-indexed and data-search tell
+// when the page is set up, its files indexed, and which search it shows.
 constexpr char kScript[] = R"js(
 (function () {
 "use strict";
-var files = [], fileNames = [], fileFolder = [], fileShown;
+var files = [], fileNames = [], fileFolder = [], fileShown = [], foldersIndexed = 0;
 var folders = [], folderNames = [], folderParent = [];
 var openBefore = null, openForPrint = null, applied = "", pending = false, box, hits;
 var SHOW = 1, OPEN = 2;
 function init() {
-  var all = document.getElementById("tree").getElementsByTagName("details");
+  // A static list: a live one would be walked afresh after each move below.
+  var all = document.querySelectorAll("#tree details"), totals = [];
   for (var i = 0; i < all.length; i++) {
     var d = all[i], summary = d.firstElementChild, up = d.parentElement.closest("details");
     d.talvexIndex = i;
     folders.push(d);
     folderNames.push(summary.textContent.toLowerCase());
     folderParent.push(up ? up.talvexIndex : -1);
-    var table = summary.nextElementSibling;
-    if (table && table.tagName === "TABLE") {
-      for (var r = 0, rows = table.rows; r < rows.length; r++) {
-        files.push(rows[r]);
-        fileNames.push(rows[r].cells[0].textContent.toLowerCase());
-        fileFolder.push(i);
-      }
-    }
     var last = d.lastElementChild;
-    if (last !== summary && last.className === "tot") summary.appendChild(last);
+    if (last !== summary && last.className === "tot") totals.push(summary, last);
   }
-  fileShown = new Uint8Array(files.length).fill(1);
+  for (i = 0; i < totals.length; i += 2) totals[i].appendChild(totals[i + 1]);
   var header = document.querySelector("header");
   ["total", "stopped"].forEach(function (id) {
     var e = document.getElementById(id);
@@ -93,8 +88,34 @@ function init() {
     if (openForPrint) folders.forEach(function (d, i) { d.open = openForPrint[i]; });
     openForPrint = null;
   });
-  if (box.value) apply();
   document.documentElement.dataset.ready = "1";
+  if (box.value) schedule();
+  setTimeout(indexSlice, 0);
+}
+function indexFolder(i) {
+  var table = folders[i].firstElementChild.nextElementSibling;
+  if (!table || table.tagName !== "TABLE") return;
+  for (var r = 0, rows = Array.prototype.slice.call(table.rows); r < rows.length; r++) {
+    files.push(rows[r]);
+    fileNames.push(rows[r].firstElementChild.textContent.toLowerCase());
+    fileFolder.push(i);
+    fileShown.push(1);
+  }
+}
+function indexDone() {
+  performance.mark("talvex-indexed");
+  document.documentElement.dataset.indexed = "1";
+}
+function indexSlice() {
+  if (foldersIndexed === folders.length) return;
+  var until = performance.now() + 25;
+  while (foldersIndexed < folders.length && performance.now() < until) indexFolder(foldersIndexed++);
+  if (foldersIndexed < folders.length) setTimeout(indexSlice, 0); else indexDone();
+}
+function indexAll() {
+  if (foldersIndexed === folders.length) return;
+  while (foldersIndexed < folders.length) indexFolder(foldersIndexed++);
+  indexDone();
 }
 function schedule() {
   if (pending) return;
@@ -103,6 +124,7 @@ function schedule() {
 }
 function apply() {
   pending = false;
+  indexAll();
   var q = box.value.toLowerCase();
   if (q !== applied) {
     if (q) filter(q); else clear();

@@ -293,7 +293,7 @@ void TestCatalogueHtml::writesEachEntryAsItArrives()
         QVERIFY2(sink.bytes.endsWith("<tr><td>f" + QByteArray::number(i) +
                                      "&amp;</td><td title=\"" + QByteArray::number(i) + " Byte" +
                                      (i == 1 ? "" : "s") + "\">" + QByteArray::number(i) + " Byte" +
-                                     (i == 1 ? "" : "s") + "</td><td></td></tr>\n"),
+                                     (i == 1 ? "" : "s") + "</td><td></td></tr>"),
                  sink.bytes.right(120).constData());
     }
     writer->leaveFolder({0, 3, 3}, {0, 3, 3});
