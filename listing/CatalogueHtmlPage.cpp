@@ -8,8 +8,11 @@ namespace {
 
 // Colours come from variables so one block switches the page to dark. Folders
 // off screen skip their layout (content-visibility), which keeps a search that
-// opens thousands of folders quick; the print forces everything open and shows
-// rows a search has hidden, as the printout has no search box to explain them.
+// opens thousands of folders quick; the print forces everything open (here for
+// browsers that style a folder's contents, by script before printing for the
+// rest) and shows rows a search has hidden, as the printout has no search box
+// to explain them. A browser that does not know a selector drops its whole
+// rule, so the folder's contents get a rule of their own.
 constexpr char kStyle[] = R"css(
 :root{color-scheme:light dark;--fg:#1a1a1a;--bg:#fff;--mute:#555;--line:#ccc;--row:#f1f1f1;--warn:#a30000}
 @media (prefers-color-scheme:dark){:root{--fg:#e8e8e8;--bg:#121212;--mute:#b4b4b4;--line:#3c3c3c;--row:#232323;--warn:#ff9c9c}}
@@ -36,8 +39,8 @@ td.x{font-style:italic}
 body{margin:0;font-size:10pt;color:#000;background:#fff}
 header{position:static}
 .search{display:none}
-details,details::details-content{content-visibility:visible}
-details::details-content{display:block}
+details{content-visibility:visible}
+details::details-content{content-visibility:visible;display:block}
 tr[hidden]{display:table-row}
 details[hidden]{display:block}
 tr:hover td{background:none}
