@@ -23,7 +23,9 @@ QJsonObject readBack(const QByteArray &html)
         return {};
     file.close();
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(TALVEX_READ_CATALOGUE_HTML), path});
+    // Isolated and without site packages: only the standard library is needed.
+    python.start(QStringLiteral("python3"),
+                 {"-I", "-S", QStringLiteral(TALVEX_READ_CATALOGUE_HTML), path});
     if (!python.waitForFinished(-1) || python.exitCode() != 0) {
         qWarning() << "python3:" << python.errorString() << python.readAllStandardError();
         return {};
