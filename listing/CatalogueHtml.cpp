@@ -169,14 +169,15 @@ public:
         closeTable();
         QByteArray &h = m_chunk;
         h += "<p class=\"tot\">";
-        if (own.files == 0 && all.folders == 0) {
+        if (own.files == 0 && all.folders == 0)
             h += "leer";
-        } else {
+        if (own.files > 0)
             appendTotals(h, {0, own.files, own.bytes});
-            if (all.folders > 0) {
-                h += " · mit Unterordnern: ";
-                appendTotals(h, all);
-            }
+        if (own.files > 0 && all.folders > 0)
+            h += " · ";
+        if (all.folders > 0) {
+            h += "mit Unterordnern: ";
+            appendTotals(h, all);
         }
         h += "</p>\n</details>\n";
         if (m_openFolders > 0)

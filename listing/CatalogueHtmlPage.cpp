@@ -28,7 +28,7 @@ details{margin-left:1.3em;content-visibility:auto;contain-intrinsic-size:auto 1.
 details.root{margin-left:0}
 summary{cursor:pointer;padding:.1em 0}
 summary .n{font-weight:600;overflow-wrap:anywhere}
-summary .tot{margin-left:.8em;font-size:.9em}
+summary .tot{display:inline;margin-left:.8em;font-size:.9em}
 p.tot{margin:.1em 0 .3em 1.3em;font-size:.9em}
 table{border-collapse:collapse;table-layout:fixed;margin-left:1.3em;width:calc(100% - 1.3em)}
 td{padding:.05em .4em;border-bottom:1px solid var(--line);vertical-align:top}

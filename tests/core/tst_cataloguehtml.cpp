@@ -11,6 +11,8 @@
 
 using namespace talvex;
 
+Q_DECLARE_METATYPE(talvex::CatalogueTotals)
+
 namespace {
 
 // What Python's HTML parser reads in a page (tests/core/read_catalogue_html.py).
@@ -81,6 +83,8 @@ private slots:
     void sizesAndDates();
     void columns_data();
     void columns();
+    void folderTotals_data();
+    void folderTotals();
     void stoppedCatalogueIsWholeAndSaysSo_data();
     void stoppedCatalogueIsWholeAndSaysSo();
     void writesEachEntryAsItArrives();
@@ -239,6 +243,40 @@ void TestCatalogueHtml::columns()
     // The size's cells are right-aligned by their place in the row.
     QCOMPARE(html.contains("td:nth-child(2){width:6.5em;text-align:right"),
              bool(columns & ColumnSize));
+}
+
+// A folder's own files, and with its subfolders when it has any.
+void TestCatalogueHtml::folderTotals_data()
+{
+    QTest::addColumn<CatalogueTotals>("own");
+    QTest::addColumn<CatalogueTotals>("all");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << CatalogueTotals{} << CatalogueTotals{} << "leer";
+    QTest::newRow("files only") << CatalogueTotals{0, 2, 2048} << CatalogueTotals{0, 2, 2048}
+                                << "2 Dateien, 2,0 KB";
+    QTest::newRow("subfolders only") << CatalogueTotals{} << CatalogueTotals{1, 1, 3}
+                                     << "mit Unterordnern: 1 Ordner, 1 Datei, 3 Bytes";
+    QTest::newRow("empty subfolders") << CatalogueTotals{} << CatalogueTotals{2, 0, 0}
+                                      << "mit Unterordnern: 2 Ordner, 0 Dateien, 0 Bytes";
+    QTest::newRow("both") << CatalogueTotals{0, 1, 1} << CatalogueTotals{3, 4000, 5'000'000'000}
+                          << "1 Datei, 1 Byte · mit Unterordnern: 3 Ordner, 4.000 Dateien, 4,7 GB";
+}
+
+void TestCatalogueHtml::folderTotals()
+{
+    QFETCH(CatalogueTotals, own);
+    QFETCH(CatalogueTotals, all);
+    QFETCH(QString, text);
+    CatalogueOptions options;
+    options.format = CatalogueFormat::Html;
+    ByteSink sink;
+    auto writer = makeHtmlCatalogue(options, sink);
+    writer->begin({"/t", QStringLiteral("/t"), localTime(2026, 1, 1, 0, 0)});
+    writer->enterFolder(folderEvent("", QStringLiteral("/t"), QStringLiteral("/t"), 0));
+    writer->leaveFolder(own, all);
+    writer->end(all, Stop::None);
+    const QJsonObject page = readBack(sink.bytes);
+    QCOMPARE(page["root"]["totals"].toString(), text);
 }
 
 // A stop leaves folders the walk never left: the page still closes each of
