@@ -2,6 +2,7 @@
 
 #include "automation/Automation.h"
 #include "automation/writer/OfficeProcess.h"
+#include "automation/writer/OfficeProfile.h"
 #include "automation/writer/UnoErrors.h"
 
 #include <com/sun/star/bridge/BridgeFactory.hpp>
@@ -138,6 +139,7 @@ OfficeConnection::open(const Reference<uno::XComponentContext> &local)
             const Reference<uno::XComponentContext> remote(
                 office->m_bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
             office->m_desktop = frame::Desktop::create(remote);
+            recordOfficeVersion(remote);
         });
     } catch (const Error &) {
         // A call cut off by ending the office says only that the office went.
