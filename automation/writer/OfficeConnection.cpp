@@ -32,7 +32,9 @@ namespace {
 
 // A first start with a new profile takes a good while on a slow machine.
 constexpr auto kUsualConnectBound = std::chrono::milliseconds(45'000);
-constexpr auto kConnectRetry = std::chrono::milliseconds(200);
+// The pipe comes up at the end of the office's start; each retry costs a
+// failed connect, and the time between two of them is waiting for nothing.
+constexpr auto kConnectRetry = std::chrono::milliseconds(50);
 // How long the pipe is still looked for after soffice handed the start over.
 constexpr auto kHandOverGrace = std::chrono::milliseconds(10'000);
 
