@@ -134,22 +134,22 @@ bool TestOfficeProfile::startOffice(const QString &home, QString *output)
 
 // LibreOffice runs its graphics self-test, seconds of work before it takes
 // any connection, at each start until its profile records that it has
-// started as its present version; an office started without a display never
-// records that on its own.
+// started as its present version; an office whose documents stay hidden
+// never records that on its own.
 void TestOfficeProfile::selfTestRunsOncePerVersion_data()
 {
     QTest::addColumn<QString>("recordedBefore");
-    QTest::addColumn<QString>("recordedAfter");
-    QTest::newRow("new profile") << QString() << QString();
-    QTest::newRow("profile of an older version") << QStringLiteral("7.0") << QString();
+    QTest::addColumn<bool>("firstStartRunsSelfTest");
+    QTest::newRow("new profile") << QString() << true;
+    QTest::newRow("profile of an older version") << QStringLiteral("7.0") << true;
     // A later version's profile (the user went back) is not set back.
-    QTest::newRow("profile of a later version") << QStringLiteral("99.1") << QStringLiteral("99.1");
+    QTest::newRow("profile of a later version") << QStringLiteral("99.1") << false;
 }
 
 void TestOfficeProfile::selfTestRunsOncePerVersion()
 {
     QFETCH(QString, recordedBefore);
-    QFETCH(QString, recordedAfter);
+    QFETCH(bool, firstStartRunsSelfTest);
     QTemporaryDir home;
     QVERIFY(home.isValid());
     if (!recordedBefore.isEmpty())
@@ -158,17 +158,17 @@ void TestOfficeProfile::selfTestRunsOncePerVersion()
     QString output;
     QVERIFY2(startOffice(home.path(), &output), qPrintable(output));
     const QString recorded = lastVersion(home.path());
-    // Whatever the first start ran; only the second one's counts.
-    QFile::remove(selfTestLog(home.path()));
-    QVERIFY(!QFile::exists(selfTestLog(home.path())));
+    // The first start shows that the self-test leaves its report where we
+    // look for it; only the second start's report counts.
+    QCOMPARE(QFile::remove(selfTestLog(home.path())), firstStartRunsSelfTest);
     QVERIFY2(startOffice(home.path(), &output), qPrintable(output));
 
     QVERIFY2(!QFile::exists(selfTestLog(home.path())), "the second start ran the self-test");
     QCOMPARE(lastVersion(home.path()), recorded);
-    if (recordedAfter.isEmpty())
+    if (firstStartRunsSelfTest)
         QVERIFY2(!recorded.isEmpty() && recorded != recordedBefore, qPrintable(recorded));
     else
-        QCOMPARE(recorded, recordedAfter);
+        QCOMPARE(recorded, recordedBefore);
 }
 
 int main(int argc, char *argv[])
