@@ -32,8 +32,9 @@ namespace {
 
 // A first start with a new profile takes a good while on a slow machine.
 constexpr auto kUsualConnectBound = std::chrono::milliseconds(45'000);
-// The pipe comes up at the end of the office's start; each retry costs a
-// failed connect, and the time between two of them is waiting for nothing.
+// The pipe comes up at the very end of the office's start, and the office
+// waits for us from then until our next try; a failed try costs a look at
+// one file.
 constexpr auto kConnectRetry = std::chrono::milliseconds(50);
 // How long the pipe is still looked for after soffice handed the start over.
 constexpr auto kHandOverGrace = std::chrono::milliseconds(10'000);
