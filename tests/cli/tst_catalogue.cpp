@@ -3,12 +3,16 @@
 #include "cli/ListArguments.h"
 #include "support/Fixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <poll.h>
 #include <sys/time.h>
 
@@ -160,6 +164,7 @@ private Q_SLOTS:
     void textFormatIsTreeListing();
     void readBackByParser_data();
     void readBackByParser();
+    void htmlReadBackByParser();
     void markdownKeepsNamesAsText();
     void textFormatWithCatalogueOptions();
     void oneFileSystemStaysOnStart();
@@ -329,6 +334,58 @@ void TestCatalogue::readBackByParser()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.err.isEmpty(), result.err.constData());
     QTEST(readBack(form, result.out), "expected");
+}
+
+// The page as Python's HTML parser reads it, from the same walk: each folder
+// as "path/", each file as "path/name cell", the page's own checks empty.
+void TestCatalogue::htmlReadBackByParser()
+{
+    FolderFixture fx;
+    makeCatalogueFixture(fx);
+    const Result result = runList({"tree", QFile::decodeName(fx.root()), "--format", "html",
+                                   "--exclude", "tmp", "--exclude=*.bak", "--max-depth", "2"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+
+    QTemporaryFile page;
+    QVERIFY(page.open());
+    page.write(result.out);
+    page.close();
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral(TALVEX_READ_CATALOGUE_HTML), page.fileName()});
+    QVERIFY(python.waitForFinished(60000));
+    QCOMPARE(python.exitCode(), 0);
+    const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    QCOMPARE(read.value("errors").toArray(), QJsonArray());
+    QCOMPARE(read.value("external").toArray(), QJsonArray());
+    QCOMPARE(read.value("texts").toObject().value("total").toString(),
+             QStringLiteral("Gesamt: 4 Ordner, 6 Dateien, 9 Bytes"));
+
+    QStringList lines;
+    const std::function<void(const QJsonObject &, const QString &)> walk =
+        [&](const QJsonObject &folder, const QString &below) {
+            if (!below.isEmpty())
+                lines.append(below);
+            for (const QJsonValue &file : folder.value("files").toArray())
+                lines.append(below + file.toArray().at(0).toString());
+            for (const QJsonValue &sub : folder.value("folders").toArray())
+                walk(sub.toObject(), below + sub.toObject().value("name").toString() + '/');
+        };
+    walk(read.value("root").toObject(), QString());
+    lines.sort();
+    QStringList expected{".hidden",
+                         "a.mp3",
+                         "x/",
+                         "x/flach.txt",
+                         "x/y/",
+                         "x/y/mitte.txt",
+                         QStringLiteral("Ä b/"),
+                         QStringLiteral("Ä b/Grüße; \"x\", 1.txt"),
+                         QStringLiteral("Ä b/k\uFFFDln|Name nicht in UTF-8: k\\xF6ln"),
+                         QStringLiteral("Ä b/leer/")};
+    expected.sort();
+    QCOMPARE(lines, expected);
 }
 
 // A name is shown as it is, whatever Markdown would make of its characters.
