@@ -80,9 +80,15 @@ int main(int argc, char **argv)
         {"--format markdown", {list, "tree", "--format", "markdown"}, {}},
         {"tree -a -J", {"tree", "-a", "-J"}, {}},
         {"tree -a -J -s -D", {"tree", "-a", "-J", "-s", "-D", "--timefmt", "%FT%T%z"}, {}},
+        // What asking each file for its size and time costs by itself.
+        {"find -printf size, time", {"find", "-type", "f", "-printf", "%s %T+\\n"}, {}},
     };
-    for (Contender &contender : contenders)
-        contender.arguments.push_back(root);
+    for (Contender &contender : contenders) {
+        if (contender.arguments.front() == "find")
+            contender.arguments.insert(contender.arguments.begin() + 1, root);
+        else
+            contender.arguments.push_back(root);
+    }
     runProgram(contenders.front().arguments); // the same warm cache for all
     // Round by round, so a busy spell of the machine slows every contender alike.
     for (int i = 0; i < rounds; ++i) {
@@ -100,7 +106,8 @@ int main(int argc, char **argv)
                     contender.name, ms, ms / text, ms / treeJson, contender.peakMb,
                     ms < 0 ? "  FAILED" : "");
     }
-    std::printf("goal: each format at most 1.5 x text, and ahead of tree\n");
+    std::printf("goal: each format at most 1.5 x text, and ahead of tree; sizes and times cost "
+                "a stat a file, as find -printf's\n");
     std::fflush(stdout);
     dir.remove();
 
