@@ -164,6 +164,7 @@ private Q_SLOTS:
     void textFormatWithCatalogueOptions();
     void oneFileSystemStaysOnStart();
     void stoppedJsonStillWhole();
+    void catalogueThatCannotBeWritten();
 };
 
 void TestCatalogue::initTestCase()
@@ -459,6 +460,20 @@ void TestCatalogue::stoppedJsonStillWhole()
     python.closeWriteChannel();
     QVERIFY(python.waitForFinished(60000));
     QCOMPARE(python.readAllStandardOutput(), QByteArray("True True\n"));
+}
+
+// A full disk ends the run, with the reason, as it ends a tree listing.
+void TestCatalogue::catalogueThatCannotBeWritten()
+{
+    FolderFixture fx;
+    makeCatalogueFixture(fx);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(TALVEX_LIST),
+                  {"tree", QFile::decodeName(fx.root()), "--format", "json"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("kann nicht geschrieben werden"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)
