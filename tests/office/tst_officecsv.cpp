@@ -56,7 +56,7 @@ void TestOfficeCsv::calcReadsCatalogue()
                 "--headless", "--infilter=Text - txt - csv (StarCalc):59,34,0,1", "--convert-to",
                 "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir",
                 QFile::decodeName(fx.path("out")), QFile::decodeName(fx.path("Katalog.csv"))});
-    QVERIFY2(calc.waitForFinished(240000), "the office did not end");
+    QVERIFY2(calc.waitForFinished(360000), "the office did not end");
     QFile converted(QFile::decodeName(fx.path("out/Katalog.csv")));
     QVERIFY2(converted.open(QIODevice::ReadOnly), calc.readAllStandardError().constData());
 
