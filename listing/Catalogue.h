@@ -36,6 +36,8 @@ struct CatalogueOptions
     // The text format's lines are the tree listing's: these are its settings.
     QString label = QStringLiteral("Ordnername=   ");
     bool perLine = true;
+    // For a reader of bytes (talvex-list --null): names as the file system
+    // holds them, each line ended by NUL instead of a line feed.
     bool namesAsBytes = false;
 };
 
@@ -51,7 +53,7 @@ struct CatalogueStart
 struct CatalogueFolder
 {
     QByteArray rawPath;     // relative to the start folder ("" for the start itself)
-    QString path;           // for display: relative or absolute, as the options ask
+    QString path;           // for display: relative ("." the start) or absolute, as asked
     QByteArrayView rawName; // its name in its parent; the start folder: its path
     QString name;           // for display, control characters shown as "?"
     int depth = 0;          // 0: the start folder
@@ -67,6 +69,8 @@ struct CatalogueFile
     QDateTime modified;     // local time with its offset; invalid when unknown
 };
 
+// In a folder's `all` and in the end's total, `folders` counts the folders
+// entered below it, not the folder itself.
 struct CatalogueTotals
 {
     qint64 folders = 0;
@@ -86,7 +90,8 @@ public:
 // enterFolder, then file for each of its listed files (all of them before
 // any of its subfolders), then its subfolders the same way, then
 // leaveFolder; at last end — also after a stop, so that a stopped catalogue
-// is still a whole document that says it is incomplete.
+// is still a whole document that says it is incomplete. After a stop every
+// folder still entered is left, innermost first, before end.
 class CatalogueWriter
 {
 public:

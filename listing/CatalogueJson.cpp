@@ -27,7 +27,7 @@ public:
     void begin(const CatalogueStart &start) override
     {
         m_buffer.add("{\"talvex_catalogue\":1,\"start\":");
-        addName(start.rawPath, isValidUtf8(start.rawPath));
+        addName(start.rawPath, isValidUtf8(start.rawPath), "start_bytes");
         m_buffer.add(",\"made\":\"");
         m_buffer.addDateTime(start.made);
         m_buffer.add("\",\"root\":");
@@ -108,11 +108,13 @@ public:
 private:
     // A name's bytes straight into the string when they are UTF-8: JSON
     // needs only the quote, the backslash and the control characters escaped.
-    void addName(QByteArrayView raw, bool utf8)
+    void addName(QByteArrayView raw, bool utf8, const char *bytesKey = "name_bytes")
     {
         if (!utf8) {
             addString(decodedName(raw));
-            m_buffer.add(",\"name_bytes\":\"");
+            m_buffer.add(",\"");
+            m_buffer.add(bytesKey);
+            m_buffer.add("\":\"");
             m_buffer.add(QByteArray(raw.data(), raw.size()).toBase64());
             m_buffer.add('"');
             return;

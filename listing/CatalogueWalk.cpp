@@ -4,12 +4,10 @@
 #include "listing/FolderTree.h"
 
 #include "platform/CurrentFolder.h"
+#include "platform/FileStatus.h"
 #include "platform/FolderDescent.h"
 #include "platform/NameText.h"
 
-#include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <vector>
 
 namespace talvex {
@@ -27,7 +25,7 @@ const quint32 kDescentSearchMask = MaskNothingHidden;
 class LocalTimes
 {
 public:
-    QDateTime at(time_t seconds)
+    QDateTime at(qint64 seconds)
     {
         if (seconds < m_from || seconds >= m_to)
             learnDayOf(seconds);
@@ -35,17 +33,12 @@ public:
     }
 
 private:
-    static long offsetAt(time_t seconds)
+    void learnDayOf(qint64 seconds)
     {
-        tm broken{};
-        return ::localtime_r(&seconds, &broken) ? broken.tm_gmtoff : 0;
-    }
-    void learnDayOf(time_t seconds)
-    {
-        const time_t from = seconds - ((seconds % 86400) + 86400) % 86400;
-        const long offset = offsetAt(from);
-        m_offset = int(offsetAt(seconds));
-        if (offset == m_offset && offsetAt(from + 86399) == offset) {
+        const qint64 from = seconds - ((seconds % 86400) + 86400) % 86400;
+        const int offset = localUtcOffset(from);
+        m_offset = localUtcOffset(seconds);
+        if (offset == m_offset && localUtcOffset(from + 86399) == offset) {
             m_from = from;
             m_to = from + 86400;
         } else {
@@ -54,8 +47,8 @@ private:
         }
     }
 
-    time_t m_from = 0;
-    time_t m_to = 0;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
     int m_offset = 0;
 };
 
@@ -192,9 +185,8 @@ private:
     {
         if (!m_options.oneFileSystem)
             return true;
-        struct stat status;
-        const int at = m_descent.innermost().fd();
-        if (at < 0 || ::fstatat(at, rawName, &status, 0) != 0 || status.st_dev == m_startDevice)
+        const std::optional<dev_t> device = entryDevice(m_descent.innermost().fd(), rawName);
+        if (!device || *device == m_startDevice)
             return true; // an unreadable folder is the descent's to report
         m_host.folderSkipped(shown, FolderSkip::OtherFileSystem, 0);
         return false;
@@ -265,15 +257,9 @@ private:
     // A link is followed; a link that leads nowhere gives its own values.
     void askFile(int at, const char *rawName, CatalogueFile &file)
     {
-        struct stat status;
-        if (at >= 0 && (::fstatat(at, rawName, &status, 0) == 0 ||
-                        ::fstatat(at, rawName, &status, AT_SYMLINK_NOFOLLOW) == 0)) {
-            file.size = status.st_size;
-            file.modified = m_needDate ? m_times.at(status.st_mtim.tv_sec) : QDateTime();
-        } else {
-            file.size = -1;
-            file.modified = QDateTime();
-        }
+        const FileStatus status = fileStatus(at, rawName);
+        file.size = status.size;
+        file.modified = status.known && m_needDate ? m_times.at(status.modified) : QDateTime();
     }
 
     void reportSkip(const QString &shown)

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void textFormatWithCatalogueOptions();
     void oneFileSystemStaysOnStart();
     void stoppedJsonStillWhole();
+    void catalogueThatCannotBeWritten();
 };
 
 void TestCatalogue::initTestCase()
@@ -437,7 +438,8 @@ void TestCatalogue::textFormatWithCatalogueOptions()
 // complete all the same.
 void TestCatalogue::oneFileSystemStaysOnStart()
 {
-    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (::geteuid() != 0 || unshare.isEmpty())
         QSKIP("mounting needs root and unshare");
     FolderFixture fx;
     fx.file("a.txt");
@@ -445,18 +447,20 @@ void TestCatalogue::oneFileSystemStaysOnStart()
     const QString root = QFile::decodeName(fx.root());
     // The mount lives in a namespace of the child's own and goes with it.
     const QString script =
-        QStringLiteral("mount -t tmpfs none \"$1/platte\" && touch \"$1/platte/b.txt\" && "
+        QStringLiteral("mount -t tmpfs none \"$1/platte\" || exit 99; touch \"$1/platte/b.txt\" && "
                        "\"$2\" tree \"$1\" --format csv --columns= \"$3\"");
     const auto run = [&](const QString &option) {
-        return runList({"--mount", "sh", "-c", script, "sh", root, TALVEX_LIST, option},
-                       QStandardPaths::findExecutable(QStringLiteral("unshare")));
+        return runList({"--mount", "sh", "-c", script, "sh", root, TALVEX_LIST, option}, unshare);
     };
+    if (runList({"--mount", "true"}, unshare).exitCode != 0)
+        QSKIP("no mount namespace here");
 
     const Result within = run(QStringLiteral("--one-file-system"));
     const Result across = run(QStringLiteral("--relative"));
 
-    if (across.exitCode != 0)
-        QSKIP(qPrintable("no mount namespace here: " + across.err));
+    if (across.exitCode == 99)
+        QSKIP(qPrintable("no tmpfs mount here: " + across.err));
+    QCOMPARE(across.exitCode, 0);
     QCOMPARE(across.out, QByteArray("\xEF\xBB\xBFOrdner;Name\r\n.;a.txt\r\nplatte;b.txt\r\n"));
     QCOMPARE(within.exitCode, 0);
     QCOMPARE(within.out, QByteArray("\xEF\xBB\xBFOrdner;Name\r\n.;a.txt\r\n"));
@@ -516,6 +520,20 @@ void TestCatalogue::stoppedJsonStillWhole()
     python.closeWriteChannel();
     QVERIFY(python.waitForFinished(60000));
     QCOMPARE(python.readAllStandardOutput(), QByteArray("True True\n"));
+}
+
+// A full disk ends the run, with the reason, as it ends a tree listing.
+void TestCatalogue::catalogueThatCannotBeWritten()
+{
+    FolderFixture fx;
+    makeCatalogueFixture(fx);
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(TALVEX_LIST),
+                  {"tree", QFile::decodeName(fx.root()), "--format", "json"});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("kann nicht geschrieben werden"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)
