@@ -78,8 +78,11 @@ int main(int argc, char **argv)
         {"--format json", {list, "tree", "--format", "json"}, {}},
         {"--format json --columns=", {list, "tree", "--format", "json", "--columns="}, {}},
         {"--format markdown", {list, "tree", "--format", "markdown"}, {}},
+        {"--format html", {list, "tree", "--format", "html"}, {}},
         {"tree -a -J", {"tree", "-a", "-J"}, {}},
         {"tree -a -J -s -D", {"tree", "-a", "-J", "-s", "-D", "--timefmt", "%FT%T%z"}, {}},
+        // tree's own page with links, sizes and dates, the nearest to ours.
+        {"tree -a -H . -s -D", {"tree", "-a", "-H", ".", "-s", "-D"}, {}},
         // What asking each file for its size and time costs by itself.
         {"find -printf size, time", {"find", "-type", "f", "-printf", "%s %T+\\n"}, {}},
     };
@@ -99,7 +102,7 @@ int main(int argc, char **argv)
         }
     }
     const double text = bench::median(contenders[0].ms);
-    const double treeJson = bench::median(contenders[7].ms);
+    const double treeJson = bench::median(contenders[8].ms);
     for (const Contender &contender : contenders) {
         const double ms = bench::median(contender.ms);
         std::printf("%-26s median %8.1f ms = %.2f x text, %.2f x tree -a -J, peak %.1f MB%s\n",
@@ -122,7 +125,7 @@ int main(int argc, char **argv)
             return 1;
         }
         std::printf("peak memory %8lld names:", bench::names(scaled));
-        for (const char *format : {"text", "csv", "json", "markdown"}) {
+        for (const char *format : {"text", "csv", "json", "markdown", "html"}) {
             const Run run = runProgram({list, "tree", "--format", format, "--summary", scaledRoot});
             std::printf("  %s %.1f MB (%.0f ms)", format, run.peakMb, run.ms);
         }
