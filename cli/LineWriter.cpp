@@ -1,6 +1,7 @@
 #include "cli/LineWriter.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace talvex {
@@ -37,6 +38,19 @@ void LineWriter::line(QStringView text)
     }
     *end++ = m_lineEnd;
     m_used = size_t(end - m_buffer.data());
+}
+
+void LineWriter::bytes(QByteArrayView data)
+{
+    if (m_used + size_t(data.size()) > m_buffer.size()) {
+        flush();
+        if (size_t(data.size()) > m_buffer.size()) {
+            writeOut(data.data(), size_t(data.size()));
+            return;
+        }
+    }
+    std::memcpy(m_buffer.data() + m_used, data.data(), size_t(data.size()));
+    m_used += size_t(data.size());
 }
 
 void LineWriter::flush()

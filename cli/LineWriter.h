@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringConverter>
 #include <QStringList>
@@ -30,6 +31,8 @@ public:
         for (const QString &text : texts)
             line(text);
     }
+    // Bytes as they are, no line end added: a catalogue's output.
+    void bytes(QByteArrayView data);
     // Writes what the buffer holds; the lines written so far are whole.
     void flush();
 

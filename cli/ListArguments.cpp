@@ -1,5 +1,6 @@
 #include "cli/ListArguments.h"
 
+#include "listing/CatalogueTexts.h"
 #include "platform/NameText.h"
 
 #include <QRegularExpression>
@@ -10,22 +11,88 @@ namespace talvex {
 
 namespace {
 
-// An option: what it is called, whether a value follows, whether only the
-// walking listings know it, and what it sets. A new option is one entry
-// here and its lines in the help and the manual page.
+// An option: what it is called, whether a value follows, which listings and
+// formats know it, what it sets and, when a value does not fit, what would
+// (in German). A new option is one entry here and its lines in the help and
+// the manual page.
+enum OptionScope : unsigned {
+    ForAll = 0,
+    WalksOnly = 1,  // contents and tree, not names
+    TreeOnly = 2,   // tree alone: the catalogue's options
+    TextFormat = 4, // the text format's lines alone
+};
+
 struct OptionRule
 {
     const char *name;
     bool takesValue;
-    bool walksOnly;
-    void (*apply)(ListOptions &options, const QString &value);
+    unsigned scope;
+    bool (*apply)(ListOptions &options, const QString &value);
+    const char *fitting = nullptr;
 };
 
+// A name mask for --exclude: like the filter, one name, no folder.
+bool takeExclude(ListOptions &o, const QString &v)
+{
+    if (v.isEmpty() || v.contains(QLatin1Char('/')))
+        return false;
+    o.catalogue.excludes.append(v);
+    return true;
+}
+
+bool takeDepth(ListOptions &o, const QString &v)
+{
+    bool ok = false;
+    const int depth = v.toInt(&ok);
+    if (!ok || depth < 0)
+        return false;
+    o.catalogue.maxDepth = depth;
+    return true;
+}
+
+bool takeFormat(ListOptions &o, const QString &v)
+{
+    const std::optional<CatalogueFormat> format = catalogueFormatFromName(v);
+    if (!format)
+        return false;
+    o.catalogue.format = *format;
+    return true;
+}
+
+bool takeColumns(ListOptions &o, const QString &v)
+{
+    quint32 columns = 0;
+    for (const QString &column : v.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (column == QLatin1String("size"))
+            columns |= ColumnSize;
+        else if (column == QLatin1String("date"))
+            columns |= ColumnDate;
+        else
+            return false;
+    }
+    o.catalogue.columns = columns;
+    return true;
+}
+
 const OptionRule kOptionRules[] = {
-    {"--filter", true, true, [](ListOptions &o, const QString &v) { o.filter = v; }},
-    {"--label", true, true, [](ListOptions &o, const QString &v) { o.label = v; }},
-    {"--one-line", false, true, [](ListOptions &o, const QString &) { o.perLine = false; }},
-    {"--null", false, false, [](ListOptions &o, const QString &) { o.nulEnds = true; }},
+    {"--filter", true, WalksOnly,
+     [](ListOptions &o, const QString &v) { return (o.filter = v, true); }},
+    {"--label", true, WalksOnly | TextFormat,
+     [](ListOptions &o, const QString &v) { return (o.label = v, true); }},
+    {"--one-line", false, WalksOnly | TextFormat,
+     [](ListOptions &o, const QString &) { return (o.perLine = false, true); }},
+    {"--null", false, TextFormat,
+     [](ListOptions &o, const QString &) { return (o.nulEnds = true, true); }},
+    {"--exclude", true, TreeOnly, takeExclude, "eine Namensmaske ohne „/“"},
+    {"--max-depth", true, TreeOnly, takeDepth, "eine ganze Zahl ab 0"},
+    {"--one-file-system", false, TreeOnly,
+     [](ListOptions &o, const QString &) { return (o.catalogue.oneFileSystem = true, true); }},
+    {"--relative", false, TreeOnly,
+     [](ListOptions &o, const QString &) { return (o.catalogue.relative = true, true); }},
+    {"--format", true, TreeOnly, takeFormat, "text, csv, json, html oder markdown"},
+    {"--columns", true, TreeOnly, takeColumns, "size, date oder size,date"},
+    {"--summary", false, TreeOnly,
+     [](ListOptions &o, const QString &) { return (o.catalogue.summary = true, true); }},
 };
 
 const OptionRule *ruleFor(const QByteArray &name)
@@ -106,9 +173,20 @@ private:
                                 .arg(QString::fromLatin1(rule->name)));
             }
         }
-        rule->apply(m_parsed.options, value);
-        if (rule->walksOnly && !m_walkOption)
+        if (!rule->apply(m_parsed.options, value))
+            return fail(
+                QStringLiteral("Die Option „%1“ nimmt %2, nicht „%3“.")
+                    .arg(QString::fromLatin1(rule->name), QString::fromUtf8(rule->fitting), value));
+        const bool treeOnly = rule->scope & TreeOnly;
+        if ((rule->scope & (WalksOnly | TreeOnly)) && !m_walkOption)
             m_walkOption = rule->name;
+        if (treeOnly && !m_treeOption)
+            m_treeOption = rule->name;
+        if ((rule->scope & TextFormat) && !m_textOption)
+            m_textOption = rule->name;
+        if (qstrcmp(rule->name, "--columns") == 0)
+            m_columnsGiven = true;
+        m_parsed.options.asCatalogue = m_parsed.options.asCatalogue || treeOnly;
         return true;
     }
 
@@ -147,6 +225,13 @@ private:
         if (options.listing == Listing::Names && m_walkOption)
             return QStringLiteral("Der Befehl „names“ kennt die Option „%1“ nicht.")
                 .arg(QString::fromLatin1(m_walkOption));
+        if (options.listing != Listing::Tree && m_treeOption)
+            return QStringLiteral("Der Befehl „%1“ kennt die Option „%2“ nicht; sie gilt nur für "
+                                  "„tree“.")
+                .arg(QLatin1String(options.listing == Listing::Names ? "names" : "contents"),
+                     QString::fromLatin1(m_treeOption));
+        if (const std::optional<QString> mistake = formatMistake())
+            return mistake;
         if (options.filter.isEmpty())
             return QStringLiteral("Der Filter ist leer; „*“ nimmt alle Namen.");
         // A mask with a folder in it would list another folder's files under
@@ -162,11 +247,28 @@ private:
         return std::nullopt;
     }
 
+    // The text format's lines are the tree listing's, name after name: a
+    // column after a name could not be told from a blank in it.
+    std::optional<QString> formatMistake() const
+    {
+        const CatalogueFormat format = m_parsed.options.catalogue.format;
+        if (format == CatalogueFormat::Text && m_columnsGiven)
+            return QStringLiteral("Das Format „text“ hat keine Spalten; „--columns“ gilt für "
+                                  "csv, json, html und markdown.");
+        if (format != CatalogueFormat::Text && m_textOption)
+            return QStringLiteral("Die Option „%1“ gilt nur für das Format „text“.")
+                .arg(QString::fromLatin1(m_textOption));
+        return std::nullopt;
+    }
+
     const QList<QByteArray> &m_arguments;
     ParsedArguments m_parsed;
     bool m_commandSeen = false;
     bool m_folderSeen = false;
     const char *m_walkOption = nullptr; // the first option "names" does not know
+    const char *m_treeOption = nullptr; // the first option only "tree" knows
+    const char *m_textOption = nullptr; // the first option only the text format knows
+    bool m_columnsGiven = false;
 };
 
 } // namespace
@@ -182,6 +284,9 @@ QString listHelpText()
         "Aufruf: talvex-list names    [ORDNER]\n"
         "        talvex-list contents [ORDNER] [--filter MASKE] [--one-line] [--label TEXT]\n"
         "        talvex-list tree     [ORDNER] [--filter MASKE] [--one-line] [--label TEXT]\n"
+        "        talvex-list tree     [ORDNER] [--filter MASKE] [--exclude MASKE]...\n"
+        "                             [--max-depth N] [--one-file-system] [--relative]\n"
+        "                             [--format FORMAT] [--columns SPALTEN] [--summary]\n"
         "\n"
         "Schreibt die Zeilen, die Talvex für denselben Ordner im Textfenster zeigt,\n"
         "auf die Standardausgabe.\n"
@@ -199,6 +304,19 @@ QString listHelpText()
         "                    mit ihren Bytes, wie sie auf der Platte stehen\n"
         "  --help            diese Hilfe zeigen\n"
         "  --version         die Version zeigen\n"
+        "\n"
+        "Nur für tree, als Katalog:\n"
+        "  --exclude MASKE   passende Ordner nicht betreten, passende Dateien nicht\n"
+        "                    aufführen; mehrfach möglich\n"
+        "  --max-depth N     nur N Ebenen unter dem Ordner (0: nur der Ordner selbst)\n"
+        "  --one-file-system keine Ordner auf einem anderen eingehängten Dateisystem\n"
+        "  --relative        Überschriften und Pfade relativ zum Ordner\n"
+        "  --format FORMAT   text (Standard, die Zeilen wie oben), csv, json, html\n"
+        "                    oder markdown\n"
+        "  --columns SPALTEN size, date oder size,date (Standard) für csv, json, html\n"
+        "                    und markdown\n"
+        "  --summary         am Ende Ordner, Dateien und Bytes zusammengezählt\n"
+        "  --one-line, --label und --null gelten nur für das Format text.\n"
         "\n"
         "Strg+C bricht ab wie das Feld „Stoppen“: die Zeilen bis dahin und die Abbruchzeile\n"
         "werden noch geschrieben.\n"

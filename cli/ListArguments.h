@@ -1,5 +1,7 @@
 #pragma once
 
+#include "listing/Catalogue.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -17,6 +19,10 @@ struct ListOptions
     QString label = QStringLiteral("Ordnername=   ");
     bool perLine = true;
     bool nulEnds = false;
+    // A tree written as a catalogue: asked for by any of its options. Its
+    // filter, label, one-line form and NUL ends are the fields above.
+    bool asCatalogue = false;
+    CatalogueOptions catalogue;
 };
 
 struct ParsedArguments

@@ -2,6 +2,7 @@
 
 #include "cli/LineWriter.h"
 #include "cli/ListHost.h"
+#include "listing/CatalogueTexts.h"
 #include "listing/FolderContents.h"
 #include "listing/FolderList.h"
 #include "listing/FolderNames.h"
@@ -116,6 +117,36 @@ bool listTree(const ListOptions &options, const QByteArray &folder, LineWriter &
     return stop != Stop::None;
 }
 
+// The catalogue's bytes go through the listing's own writer: one buffer, and
+// a write that fails stops the walk as it stops a tree run.
+class CatalogueToOutput : public CatalogueOutput
+{
+public:
+    explicit CatalogueToOutput(LineWriter &out) : m_out(out) {}
+    void write(QByteArrayView bytes) override { m_out.bytes(bytes); }
+
+private:
+    LineWriter &m_out;
+};
+
+CatalogueOptions catalogueOptions(const ListOptions &options)
+{
+    CatalogueOptions catalogue = options.catalogue;
+    catalogue.filter = options.filter;
+    catalogue.label = options.label;
+    catalogue.perLine = options.perLine;
+    catalogue.namesAsBytes = options.nulEnds;
+    return catalogue;
+}
+
+bool listCatalogue(const CatalogueOptions &options, CatalogueWriter &writer,
+                   const QByteArray &folder, ListHost &host)
+{
+    const Stop stop = writeCatalogue(host, options, folder, writer);
+    host.endProgress();
+    return stop != Stop::None;
+}
+
 } // namespace
 
 int writeListText(const QString &text)
@@ -131,6 +162,17 @@ int writeListText(const QString &text)
 
 int runListing(const ListOptions &options, LineWriter &out, ListHost &host)
 {
+    const CatalogueOptions catalogue = catalogueOptions(options);
+    CatalogueToOutput catalogueOut(out);
+    std::unique_ptr<CatalogueWriter> writer;
+    if (options.asCatalogue) {
+        writer = makeCatalogueWriter(catalogue, catalogueOut);
+        if (!writer) {
+            printError(QStringLiteral("Das Format „%1“ ist noch nicht verfügbar.")
+                           .arg(catalogueFormatName(catalogue.format)));
+            return ExitUsage;
+        }
+    }
     QByteArray folder;
     if (!openFolder(options, folder))
         return ExitFailed;
@@ -150,7 +192,8 @@ int runListing(const ListOptions &options, LineWriter &out, ListHost &host)
         stopped = listContents(options, entries(), out, host);
         break;
     case Listing::Tree:
-        stopped = listTree(options, folder, out, host);
+        stopped = writer ? listCatalogue(catalogue, *writer, folder, host)
+                         : listTree(options, folder, out, host);
         break;
     }
     out.flush();

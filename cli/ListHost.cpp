@@ -99,6 +99,9 @@ QString skipMessage(const QString &path, FolderSkip why, int error)
     case FolderSkip::KernelFileSystem:
         reason = QStringLiteral("übersprungen: Dateisystem des Kernels");
         break;
+    case FolderSkip::OtherFileSystem:
+        reason = QStringLiteral("übersprungen: anderes Dateisystem");
+        break;
     }
     return QStringLiteral("talvex-list: „%1“ %2\n").arg(path, reason);
 }

@@ -16,6 +16,7 @@ enum class FolderSkip {
     Unreadable,       // it could not be opened or read
     AlreadyListed,    // the same folder was listed before in this run, or is on the way down
     KernelFileSystem, // proc, sysfs and their kin, reached from another file system
+    OtherFileSystem,  // a mounted file system the walk was asked to stay off
 };
 
 // The folders one run has listed, so that no folder of the machine is listed
