@@ -112,6 +112,27 @@ private:
     FileReplacement &m_file;
 };
 
+// The run's host, which also ends the walk once the file has failed: the
+// rest of a big tree would be walked for nothing.
+class CatalogueHost : public RunHost
+{
+public:
+    CatalogueHost(ListingRun &run, const FileReplacement &file) : m_run(run), m_file(file) {}
+    Stop stopState() override { return m_file.failure() ? Stop::ByUser : m_run.stopState(); }
+    qint32 nameCount() const override { return m_run.nameCount(); }
+    void addNames(qint32 names) override { m_run.addNames(names); }
+    void showCount(const QString &text) override { m_run.showCount(text); }
+    void yield() override { m_run.yield(); }
+    void folderSkipped(const QString &path, FolderSkip why, int error) override
+    {
+        m_run.folderSkipped(path, why, error);
+    }
+
+private:
+    ListingRun &m_run;
+    const FileReplacement &m_file;
+};
+
 QString stoppedText(const QString &fileName, Stop stop)
 {
     const QString why = stop == Stop::ByWatchdog
@@ -154,11 +175,12 @@ void TForm1::SaveCatalogueClick()
 
     ListingRun run(*this, ListingRun::Kind::Catalogue);
     run.switchWatchdogOn();
-    const Stop stop = writeCatalogue(run, options, folder, *writer);
+    CatalogueHost host(run, file);
+    const Stop stop = writeCatalogue(host, options, folder, *writer);
     run.endYields();
     run.switchWatchdogOff();
     run.showEnded();
-    if (stop != Stop::None) {
+    if (stop != Stop::None && !file.failure()) {
         file.abandon();
         messageDlg(stoppedText(choice->fileName, stop), DialogKind::Information, DialogButtons::Ok);
         return;

@@ -286,7 +286,8 @@ void TestCatalogueWindow::failureLeavesOldFile_data()
 }
 
 // The text window's save rules: the old file untouched, the system's reason
-// (or why it is refused) named with the file.
+// (or why it is refused) named with the file. The catalogue is bigger than
+// the file's write buffer, so the disk is found full while the walk goes on.
 void TestCatalogueWindow::failureLeavesOldFile()
 {
     QFETCH(bool, fullDisk);
@@ -294,7 +295,8 @@ void TestCatalogueWindow::failureLeavesOldFile()
     TForm1 &f = *m_form;
     FolderFixture fx;
     fx.folder("Musik");
-    makeTree(fx, "Musik/", 200);
+    const int folders = 1000;
+    makeTree(fx, "Musik/", folders);
     std::optional<SmallDisk> disk;
     if (fullDisk) {
         disk.emplace(fx.path("klein"), 64);
@@ -323,8 +325,11 @@ void TestCatalogueWindow::failureLeavesOldFile()
              qPrintable(message));
     QVERIFY(
         message.contains(QStringLiteral("Eine vorhandene Datei dieses Namens ist unverändert.")));
-    // Refused before the walk: nothing was counted.
-    if (!fullDisk)
+    // Refused before the walk, nothing was counted; a disk found full ends
+    // the walk, long before its last folder.
+    if (fullDisk)
+        QVERIFY2(NameCount < 2 * folders, qPrintable(QString::number(NameCount)));
+    else
         QCOMPARE(NameCount, 0);
 }
 
