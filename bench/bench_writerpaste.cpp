@@ -2,7 +2,15 @@
 // the backend plugin on an office started here headless with a private
 // profile: the same member calls as the program's export, timed.
 //
-//   bench_writerpaste [LINES...]      default: 1000 20000 100000
+//   bench_writerpaste [--starts N] [LINES...]
+//
+// Without arguments: 10 starts, then 1000 20000 100000 lines; with --starts
+// alone, only the starts.
+//
+// First the user's first export: N times a program process of its own loads
+// the plugin, starts a fresh office on a profile an earlier start made and
+// exports 1 000 lines into a new document; the office is quit as a user
+// would between the runs. --starts 0 leaves that out.
 //
 // A million lines take about half an hour and 2 GB of the office's memory,
 // so that length runs only when asked for: bench_writerpaste 1000000.
@@ -20,11 +28,13 @@
 #include <QFile>
 #include <QList>
 #include <QLocale>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace talvex::automation;
 
@@ -145,28 +155,155 @@ void officeMemory(const QString &home, qint64 *now, qint64 *peak)
     }
 }
 
+constexpr int kFirstExportLines = 1000;
+constexpr qint64 kFirstExportGoalMs = 1500;
+
+// One first export in this process, as a user's first click on the export:
+// the plugin loaded, the office started, a new document, the listing. Prints
+// the times and quits the office again. The exit status tells success.
+int firstExport(const QString &home)
+{
+    useOfficeHome(home);
+    QElapsedTimer timer;
+    timer.start();
+    QString reason;
+    Backend *backend = loadBackendPlugin(QStringLiteral(TALVEX_WRITER_PLUGIN), &reason);
+    if (!backend) {
+        std::printf("plugin not loaded: %s\n", qPrintable(reason));
+        return 1;
+    }
+    FixedClipboard clipboard;
+    clipboard.text = listing(kFirstExportLines);
+    int result = 0;
+    try {
+        Value word = backend->createApplication(QStringLiteral("word.application"), clipboard);
+        const qint64 officeMs = timer.elapsed();
+        newDocument(word);
+        const qint64 documentMs = timer.elapsed() - officeMs;
+        const ExportTimes times = exportText(word);
+        std::printf("%lld %lld %lld %lld\n", timer.elapsed(), officeMs, documentMs, times.totalMs);
+    } catch (const Error &error) {
+        std::printf("%s\n", qPrintable(error.text()));
+        result = 1;
+    }
+    backend->shutdown();
+    if (!endOffices(home))
+        result = 1;
+    return result;
+}
+
+struct StartRun
+{
+    bool ok = false;
+    qint64 totalMs = 0;
+    QString detail;
+};
+
+StartRun runFirstExport(const QString &home)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-export"), home});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        killOffices(home);
+        return {false, 0, QStringLiteral("no end within 120 s")};
+    }
+    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    const QStringList figures = output.split(QLatin1Char(' '));
+    if (child.exitCode() != 0 || figures.size() != 4)
+        return {false, 0, output};
+    return {true, figures[0].toLongLong(),
+            QStringLiteral("office connected %1 ms, document %2 ms, text %3 ms")
+                .arg(figures[1], figures[2], figures[3])};
+}
+
+// The user's first export of a session, office start included, on a profile
+// that an earlier start has made: each run in a fresh program process with a
+// fresh office.
+bool firstExports(const QString &home, int runs)
+{
+    const StartRun making = runFirstExport(home);
+    std::printf("writer start: on a new profile (makes it) %lld ms (%s)\n", making.totalMs,
+                qPrintable(making.detail));
+    std::fflush(stdout);
+    if (!making.ok)
+        return false;
+    std::vector<qint64> times;
+    int within = 0;
+    for (int run = 1; run <= runs; ++run) {
+        const StartRun result = runFirstExport(home);
+        if (!result.ok) {
+            std::printf("writer start: run %d failed: %s\n", run, qPrintable(result.detail));
+            return false;
+        }
+        times.push_back(result.totalMs);
+        if (result.totalMs <= kFirstExportGoalMs)
+            ++within;
+        std::printf("writer start: run %2d first export %d lines, office start included %5lld "
+                    "ms (%s)\n",
+                    run, kFirstExportLines, result.totalMs, qPrintable(result.detail));
+        std::fflush(stdout);
+    }
+    std::sort(times.begin(), times.end());
+    const qint64 median = times.size() % 2
+                              ? times[times.size() / 2]
+                              : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+    std::printf("writer start: first export of %d lines, office start included: %d of %d runs "
+                "within %lld ms (goal: at least 9), median %lld ms%s\n",
+                kFirstExportLines, within, runs, kFirstExportGoalMs, median,
+                within * 10 >= runs * 9 ? "" : "  MISSED");
+    std::fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--first-export"))
+        return firstExport(arguments[1]);
+    int starts = 10;
+    bool startsAsked = false;
     QList<int> lengths;
-    for (const QString &argument : application.arguments().mid(1)) {
+    const auto usage = [] {
+        std::printf("usage: bench_writerpaste [--starts N] [LINES...]\n");
+        return 2;
+    };
+    while (!arguments.isEmpty()) {
+        const QString argument = arguments.takeFirst();
         bool ok = false;
-        const int lines = argument.toInt(&ok);
-        if (!ok || lines <= 0) {
-            std::printf("usage: bench_writerpaste [LINES...]\n");
-            return 2;
+        if (argument == QLatin1String("--starts")) {
+            starts = arguments.isEmpty() ? -1 : arguments.takeFirst().toInt(&ok);
+            if (!ok || starts < 0)
+                return usage();
+            startsAsked = true;
+            continue;
         }
+        const int lines = argument.toInt(&ok);
+        if (!ok || lines <= 0)
+            return usage();
         lengths << lines;
     }
-    if (lengths.isEmpty())
+    if (lengths.isEmpty() && !startsAsked)
         lengths = {1000, 20000, 100000};
 
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qunsetenv("DISPLAY");
     qunsetenv("WAYLAND_DISPLAY");
+
+    if (starts > 0) {
+        QTemporaryDir startHome;
+        if (!firstExports(startHome.path(), starts))
+            return 1;
+    }
+
+    if (lengths.isEmpty())
+        return 0;
 
     QString reason;
     Backend *backend = loadBackendPlugin(QStringLiteral(TALVEX_WRITER_PLUGIN), &reason);

@@ -165,14 +165,8 @@ int runListing(const ListOptions &options, LineWriter &out, ListHost &host)
     const CatalogueOptions catalogue = catalogueOptions(options);
     CatalogueToOutput catalogueOut(out);
     std::unique_ptr<CatalogueWriter> writer;
-    if (options.asCatalogue) {
+    if (options.asCatalogue)
         writer = makeCatalogueWriter(catalogue, catalogueOut);
-        if (!writer) {
-            printError(QStringLiteral("Das Format „%1“ ist noch nicht verfügbar.")
-                           .arg(catalogueFormatName(catalogue.format)));
-            return ExitUsage;
-        }
-    }
     QByteArray folder;
     if (!openFolder(options, folder))
         return ExitFailed;

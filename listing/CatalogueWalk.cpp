@@ -320,7 +320,7 @@ std::unique_ptr<CatalogueWriter> makeCatalogueWriter(const CatalogueOptions &opt
     case CatalogueFormat::Markdown:
         return makeMarkdownCatalogue(options, out);
     case CatalogueFormat::Html:
-        break; // its writer is not there yet
+        return makeHtmlCatalogue(options, out);
     }
     return nullptr;
 }

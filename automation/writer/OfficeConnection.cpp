@@ -2,6 +2,7 @@
 
 #include "automation/Automation.h"
 #include "automation/writer/OfficeProcess.h"
+#include "automation/writer/OfficeProfile.h"
 #include "automation/writer/UnoErrors.h"
 
 #include <com/sun/star/bridge/BridgeFactory.hpp>
@@ -31,7 +32,10 @@ namespace {
 
 // A first start with a new profile takes a good while on a slow machine.
 constexpr auto kUsualConnectBound = std::chrono::milliseconds(45'000);
-constexpr auto kConnectRetry = std::chrono::milliseconds(200);
+// The pipe comes up at the very end of the office's start, and the office
+// waits for us from then until our next try; a failed try costs a look at
+// one file.
+constexpr auto kConnectRetry = std::chrono::milliseconds(50);
 // How long the pipe is still looked for after soffice handed the start over.
 constexpr auto kHandOverGrace = std::chrono::milliseconds(10'000);
 
@@ -138,6 +142,7 @@ OfficeConnection::open(const Reference<uno::XComponentContext> &local)
             const Reference<uno::XComponentContext> remote(
                 office->m_bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
             office->m_desktop = frame::Desktop::create(remote);
+            recordOfficeVersion(remote);
         });
     } catch (const Error &) {
         // A call cut off by ending the office says only that the office went.

@@ -242,6 +242,49 @@ bool closeWriterDocuments(const QString &home, QString *error)
     });
 }
 
+bool endOffices(const QString &home)
+{
+    const QString pipe = officePipeName(home);
+    Reference<lang::XComponent> bridge;
+    try {
+        if (!pipe.isEmpty()) {
+            const Reference<uno::XComponentContext> &local = localContext();
+            const Reference<bridge::XBridge> connected =
+                bridge::BridgeFactory::create(local)->createBridge(
+                    OUString(), "urp",
+                    connection::Connector::create(local)->connect("pipe,name=" + toUno(pipe)),
+                    nullptr);
+            bridge.set(connected, UNO_QUERY_THROW);
+            const Reference<uno::XComponentContext> remote(
+                connected->getInstance("StarOffice.ComponentContext"), UNO_QUERY_THROW);
+            const Reference<frame::XDesktop2> desktop = frame::Desktop::create(remote);
+            for (const Reference<text::XTextDocument> &document : writerDocuments(desktop))
+                Reference<util::XCloseable>(document, UNO_QUERY_THROW)->close(true);
+            desktop->terminate();
+        }
+    } catch (const uno::Exception &) {
+        // An office going away while it answers ends the call so; whatever
+        // is left is killed below.
+    }
+    if (bridge.is()) {
+        try {
+            bridge->dispose();
+        } catch (const uno::Exception &) {
+            // A bridge to an office that has gone is down already.
+        }
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!officeProcesses(home).isEmpty()) {
+        if (waited.elapsed() > 10000) {
+            killOffices(home);
+            return false;
+        }
+        QThread::msleep(50);
+    }
+    return true;
+}
+
 bool killOffices(const QString &home)
 {
     QElapsedTimer waited;

@@ -42,6 +42,11 @@ bool readWriterDocument(const QString &home, WriterContent *content, QString *er
 // would; the office goes on running.
 bool closeWriterDocuments(const QString &home, QString *error);
 
+// Ends every office under the folder as a user would: closes its documents
+// without saving and quits it, so that it leaves its profile as a quit does;
+// one still there after some seconds is killed. False when it had to be.
+bool endOffices(const QString &home);
+
 // Kills every office under the folder, each with its whole process group, and
 // waits until they are gone. False when one is still there after some seconds.
 bool killOffices(const QString &home);
