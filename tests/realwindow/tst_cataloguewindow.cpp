@@ -163,6 +163,8 @@ void TestCatalogueWindow::writesTheChosenFormat_data()
                          << "katalog" << music << "katalog.csv" << QByteArray("\xef\xbb\xbf");
     QTest::newRow("JSON") << "JSON-Datei (*.json)"
                           << "katalog" << music << "katalog.json" << QByteArray("{");
+    QTest::newRow("HTML") << "HTML-Seite (*.html)"
+                          << "katalog" << music << "katalog.html" << QByteArray("<!DOCTYPE html>");
     QTest::newRow("Markdown") << "Markdown-Text (*.md)"
                               << "katalog" << music << "katalog.md" << QByteArray("#");
     QTest::newRow("the suffix typed beats the file type")
