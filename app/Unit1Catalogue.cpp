@@ -171,7 +171,7 @@ void TForm1::SaveCatalogueClick()
     // Written inside the tree it lists, the new file is no part of it.
     options.excludes << QFile::decodeName(file.scratchName());
     ReplacementOutput out(file);
-    const std::unique_ptr<CatalogueWriter> writer = makeCatalogueWriter(options, out);
+    std::unique_ptr<CatalogueWriter> writer = makeCatalogueWriter(options, out);
 
     ListingRun run(*this, ListingRun::Kind::Catalogue);
     run.switchWatchdogOn();
@@ -180,6 +180,8 @@ void TForm1::SaveCatalogueClick()
     run.endYields();
     run.switchWatchdogOff();
     run.showEnded();
+    // Whatever a writer still holds reaches the file before it is judged.
+    writer.reset();
     if (stop != Stop::None && !file.failure()) {
         file.abandon();
         messageDlg(stoppedText(choice->fileName, stop), DialogKind::Information, DialogButtons::Ok);
