@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "info/BuildSettings.h"
+#include "platform/CurrentFolder.h"
+#include "platform/NameText.h"
 
 #include <QByteArray>
 #include <QCommandLineParser>
@@ -20,11 +22,12 @@ namespace talvex {
 
 namespace {
 
-const char *const usage = "Aufruf: talvex [Optionen]\n"
+const char *const usage = "Aufruf: talvex [Optionen] [ORDNER]\n"
                           "\n"
                           "Talvex listet Ordner- und Dateinamen als Text auf,\n"
                           "für die Zwischenablage oder ein Textdokument.\n"
-                          "Ohne Optionen öffnet es sein Fenster.\n"
+                          "Ohne Optionen öffnet es sein Fenster, in der Ordnerliste\n"
+                          "den ORDNER oder, ohne ihn, den aktuellen Ordner.\n"
                           "\n"
                           "Optionen:\n"
                           "  -h, --help     diese Hilfe zeigen und beenden\n"
@@ -126,10 +129,27 @@ QString asTyped(const QStringList &arguments, const QString &name)
     return name;
 }
 
+// The bytes of the argument the parser took as `text`: a name that is not
+// valid UTF-8 must reach the file system as given. The last argument of that
+// text is the positional one, as options come first or bring their own value.
+QByteArray rawArgument(const QList<QByteArray> &rawArguments, const QStringList &arguments,
+                       const QString &text)
+{
+    for (qsizetype i = arguments.size() - 1; i > 0; --i) {
+        if (arguments.at(i) == text)
+            return rawArguments.at(i);
+    }
+    return QFile::encodeName(text);
+}
+
 } // namespace
 
-StartChoice readCommandLine(const QStringList &arguments)
+StartChoice readCommandLine(const QList<QByteArray> &rawArguments)
 {
+    QStringList arguments;
+    for (const QByteArray &argument : rawArguments)
+        arguments << QString::fromLocal8Bit(argument);
+
     QCommandLineParser parser;
     // Qt's options are single-dash words (-platform), not bundled letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -155,14 +175,27 @@ StartChoice readCommandLine(const QStringList &arguments)
                           .arg(QString::fromUtf8(TALVEX_BUILD_TAG)));
         return finished(0);
     }
-    if (!parser.positionalArguments().isEmpty())
-        return mistake(
-            QStringLiteral("unerwartetes Argument „%1“").arg(parser.positionalArguments().first()));
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return mistake(QStringLiteral("unerwartetes Argument „%1“").arg(positional.at(1)));
 
     StartChoice choice;
     choice.platform = parser.value(QStringLiteral("platform"));
     choice.display = parser.value(QStringLiteral("display"));
+    if (!positional.isEmpty())
+        choice.folder = rawArgument(rawArguments, arguments, positional.first());
     return choice;
+}
+
+QString enterStartFolder(const StartChoice &choice)
+{
+    if (!choice.folder)
+        return {};
+    QString reason;
+    if (setCurrentFolder(*choice.folder, &reason))
+        return {};
+    return QStringLiteral("talvex: Der Ordner „%1“ lässt sich nicht öffnen: %2")
+        .arg(displayName(*choice.folder), reason);
 }
 
 void takeX11OnWaylandSession(const StartChoice &choice)

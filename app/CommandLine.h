@@ -4,8 +4,11 @@
 // command line, the platform it takes on a Wayland session, and whether a
 // display is there at all. Nothing here needs a display.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
+
+#include <optional>
 
 namespace talvex {
 
@@ -18,11 +21,19 @@ struct StartChoice
     // The toolkit options the user gave, empty when not given.
     QString platform;
     QString display;
+    // The folder the folder list opens, in the file system's bytes as given;
+    // none: the folder the program was started in.
+    std::optional<QByteArray> folder;
 };
 
-// Reads the arguments as the program got them; prints help, version or a
-// German error for the options it does not know.
-StartChoice readCommandLine(const QStringList &arguments);
+// Reads the arguments as the program got them, in the bytes of argv; prints
+// help, version or a German error for the options it does not know.
+StartChoice readCommandLine(const QList<QByteArray> &arguments);
+
+// Makes the folder of the command line the current one, which the folder
+// list opens at its start; a German line saying why not, empty when it is
+// or when none was given.
+QString enterStartFolder(const StartChoice &choice);
 
 // The window needs X11's stay-on-top, window outline and self-placing, which
 // a Wayland compositor does not grant a native client: unless the user chose a

@@ -38,7 +38,7 @@ ListingRun::ListingRun(RunWindow &window, Kind kind)
     if (kind != Kind::FolderNames)
         NameCount = 0;
     StopState = Stop::None;
-    if (kind == Kind::FolderTree)
+    if (kind == Kind::FolderTree || kind == Kind::Catalogue)
         LastCountText.clear();
 }
 

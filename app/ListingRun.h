@@ -16,11 +16,13 @@ namespace talvex {
 class ListingRun : public RunHost
 {
 public:
-    enum class Kind { FolderNames, FolderContents, FolderTree };
+    // A catalogue walks the tree as the tree run does, into a file instead
+    // of tree lines.
+    enum class Kind { FolderNames, FolderContents, FolderTree, Catalogue };
 
     // The resets of the run proper: the stop label green and no stop asked
-    // for; the contents and tree runs also count from 0, and the tree run
-    // forgets the watchdog's last reading.
+    // for; the contents, tree and catalogue runs also count from 0, and the
+    // tree and catalogue runs forget the watchdog's last reading.
     ListingRun(RunWindow &window, Kind kind);
     ~ListingRun() override;
     ListingRun(const ListingRun &) = delete;

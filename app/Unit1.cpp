@@ -37,6 +37,7 @@ TForm1::TForm1(QWidget *parent)
 {
     createControls();
     createTextActions();
+    createFolderActions();
     m_countDisplay = new CountDisplay(Label3, this);
     connectHandlers();
     DriveComboBox1->bindTo(DirectoryListBox1);
@@ -115,6 +116,7 @@ void TForm1::showRunning(bool running)
 {
     ActionSave->setEnabled(!running);
     ActionPrint->setEnabled(!running);
+    ActionCatalogue->setEnabled(!running);
     Memo1->setPaced(running);
 }
 

@@ -97,6 +97,8 @@ public:
     // while a listing runs.
     QAction *ActionSave;  // "Als Textdatei speichern …", Ctrl+S
     QAction *ActionPrint; // "Drucken …", Ctrl+P
+    // The folder list's context-menu entry; off while a listing runs.
+    QAction *ActionCatalogue; // "Katalog speichern …"
 
     // Handlers, by the file that holds them.
     // Unit1.cpp: start, clear, select all, close, stop label, watchdog.
@@ -122,6 +124,8 @@ public:
     void CheckBox1Click();
     void ActionSaveExecute();
     void ActionPrintExecute();
+    // Unit1Catalogue.cpp: the open folder's catalogue into a file.
+    void SaveCatalogueClick();
     // Unit1Word.cpp: the word-processor document.
     void Button4Click();
     void Button5Click();
@@ -163,6 +167,7 @@ private:
     void createPanelControls();
     void applyTabOrder();
     void createTextActions();
+    void createFolderActions();
     void createOpenDialog();
     void createFontDialog();
     // Wiring (Unit1.cpp).

@@ -280,4 +280,12 @@ void TForm1::createTextActions()
     Memo1->addContextActions({ActionSave, ActionPrint});
 }
 
+void TForm1::createFolderActions()
+{
+    ActionCatalogue = new QAction(QStringLiteral("Katalog speichern …"), this);
+    connect(ActionCatalogue, &QAction::triggered, this, handler(this, &TForm1::SaveCatalogueClick));
+    DirectoryListBox1->addAction(ActionCatalogue);
+    DirectoryListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
 } // namespace talvex

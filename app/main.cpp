@@ -9,13 +9,17 @@
 int main(int argc, char *argv[])
 {
     using namespace talvex;
-    QStringList arguments;
+    QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     // Help, version and mistakes are answered before anything needs a display.
     const StartChoice start = readCommandLine(arguments);
     if (!start.openWindow)
         return start.exitCode;
+    if (const QString refused = enterStartFolder(start); !refused.isEmpty()) {
+        std::fprintf(stderr, "%s\n", refused.toLocal8Bit().constData());
+        return 1;
+    }
     takeX11OnWaylandSession(start);
     if (const QString missing = missingDisplay(start); !missing.isEmpty()) {
         std::fprintf(stderr, "%s\n", missing.toLocal8Bit().constData());

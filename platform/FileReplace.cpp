@@ -1,9 +1,6 @@
 #include "platform/FileReplace.h"
 
-#include "platform/Failure.h"
-#include "platform/NameText.h"
-
-#include <QRandomGenerator>
+#include "platform/FileTarget.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,107 +10,6 @@
 namespace talvex {
 
 namespace {
-
-// As many links in a row as the kernel follows before it gives up.
-const int kMaxLinks = 40;
-
-ReplaceFailure systemFailure(int error)
-{
-    return {systemReason(error)};
-}
-
-QString quotedPath(const QByteArray &path)
-{
-    return QStringLiteral("„%1“").arg(displayName(path));
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-// What stands under a name that is not a regular file, with its article.
-QString kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("ein Ordner");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("eine benannte Pipe (FIFO)");
-    if (S_ISCHR(mode))
-        return QStringLiteral("ein zeichenorientiertes Gerät");
-    if (S_ISBLK(mode))
-        return QStringLiteral("ein blockorientiertes Gerät");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("ein Socket");
-    return QStringLiteral("etwas anderes");
-}
-
-// Where the bytes go: the name itself, or the end of its chain of links.
-struct Target
-{
-    QByteArray path;
-    bool exists = false;
-    struct stat status = {};
-};
-
-std::optional<ReplaceFailure> readLink(const QByteArray &link, QByteArray *target)
-{
-    QByteArray buffer(256, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t length = ::readlink(link.constData(), buffer.data(), size_t(buffer.size()));
-        if (length < 0)
-            return systemFailure(errno);
-        if (length < buffer.size()) {
-            *target = buffer.left(length);
-            return std::nullopt;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-// Follows the links by lstat and readlink alone: nothing here opens what it
-// finds, as opening a FIFO would wait for a reader.
-std::optional<ReplaceFailure> findTarget(const QByteArray &path, Target *target)
-{
-    QByteArray current = path;
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-        struct stat status;
-        if (::lstat(current.constData(), &status) != 0) {
-            if (errno != ENOENT)
-                return systemFailure(errno);
-            if (hops > 0)
-                return ReplaceFailure{
-                    QStringLiteral("Der Name ist eine symbolische Verknüpfung auf %1, und dort "
-                                   "gibt es keine Datei. Eine Datei unter einem anderen als "
-                                   "dem gewählten Namen wird nicht angelegt.")
-                        .arg(quotedPath(current))};
-            *target = {current, false, {}};
-            return std::nullopt;
-        }
-        if (!S_ISLNK(status.st_mode)) {
-            if (!S_ISREG(status.st_mode)) {
-                const QString where = hops == 0 ? QStringLiteral("Unter diesem Namen steht")
-                                                : QStringLiteral("Die symbolische Verknüpfung "
-                                                                 "führt zu %1; dort steht")
-                                                      .arg(quotedPath(current));
-                return ReplaceFailure{
-                    QStringLiteral("%1 keine gewöhnliche Datei, sondern %2. Nur gewöhnliche "
-                                   "Dateien werden überschrieben.")
-                        .arg(where, kindOf(status.st_mode))};
-            }
-            *target = {current, true, status};
-            return std::nullopt;
-        }
-        QByteArray next;
-        if (const auto failure = readLink(current, &next))
-            return failure;
-        current = next.startsWith('/') ? next : folderOf(current) + '/' + next;
-    }
-    return systemFailure(ELOOP);
-}
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -133,27 +29,12 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// A new, empty file with a name no one else has, in `folder`.
-int makeNewFile(const QByteArray &folder, mode_t mode, QByteArray *name)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name =
-            folder + "/.talvex-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd =
-            ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 enum class Outcome { Done, Failed, WriteInPlace };
 
 // The new file beside the old one, renamed over it once it is complete and on
 // the disk. The owner is given before anything is written, so that a file
 // whose owner we cannot give costs no second write: it goes in place instead.
-Outcome replaceByRename(const Target &target, const QByteArray &bytes,
+Outcome replaceByRename(const FileTarget &target, const QByteArray &bytes,
                         std::optional<ReplaceFailure> *failure)
 {
     QByteArray scratch;
@@ -193,13 +74,7 @@ Outcome replaceByRename(const Target &target, const QByteArray &bytes,
         *failure = systemFailure(error);
         return Outcome::Failed;
     }
-    // The rename is done whatever this says; it only makes it last a crash.
-    const int folder =
-        ::open(folderOf(target.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    syncFolder(folderOf(target.path));
     return Outcome::Done;
 }
 
@@ -212,7 +87,7 @@ ReplaceFailure restore(int fd, const QByteArray &old, int error)
     return failure;
 }
 
-std::optional<ReplaceFailure> writeInPlace(const Target &target, const QByteArray &bytes)
+std::optional<ReplaceFailure> writeInPlace(const FileTarget &target, const QByteArray &bytes)
 {
     // O_NONBLOCK: should a FIFO have taken the file's place since it was
     // looked at, opening it must not wait for a reader.
@@ -268,7 +143,7 @@ bool readWhole(int fd, QByteArray *bytes)
 
 std::optional<ReplaceFailure> replaceFile(const QByteArray &path, const QByteArray &bytes)
 {
-    Target target;
+    FileTarget target;
     if (const auto failure = findTarget(path, &target))
         return failure;
     const uid_t user = ::geteuid();

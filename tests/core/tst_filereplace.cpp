@@ -1,6 +1,7 @@
 // Writing a file the user chose: what arrives, what the file stays (links,
 // owner, mode), what is never touched, and a full disk.
 #include "platform/FileReplace.h"
+#include "platform/FileReplacement.h"
 #include "support/AsOrdinaryUser.h"
 #include "support/Fixture.h"
 #include "support/SmallDisk.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QTest>
 
+#include <numeric>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
@@ -79,6 +81,14 @@ private Q_SLOTS:
     void keepsOwnerGroupAndMode();
     void fullDiskLeavesOldFile_data();
     void fullDiskLeavesOldFile();
+    void piecesArriveWhole_data();
+    void piecesArriveWhole();
+    void piecesUnwrittenLeaveOldFile_data();
+    void piecesUnwrittenLeaveOldFile();
+    void piecesRefusedWhereNoNewFileFits_data();
+    void piecesRefusedWhereNoNewFileFits();
+    void piecesKeepOwnerGroupAndMode();
+    void piecesOnFullDiskLeaveOldFile();
 };
 
 enum class Chosen { NewFile, OwnFile, HardLink, Link, RelativeLinkChain };
@@ -355,6 +365,254 @@ void TestFileReplace::fullDiskLeavesOldFile()
     QCOMPARE(statusOf(victim).st_size, off_t(old.size()));
     QCOMPARE(disk.freeBytes(), qint64(12288));
     QCOMPARE(namesIn(fx.path("klein")).size(), qsizetype(hardLink ? 3 : 2));
+}
+
+void TestFileReplace::piecesArriveWhole_data()
+{
+    QTest::addColumn<Chosen>("chosen");
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QList<int>>("pieces");
+    // Pieces below, around and above the write buffer, and none at all.
+    const QList<int> mixed{1, 65535, 2, 70000, 0, 300000, 17};
+    QTest::newRow("new file") << Chosen::NewFile << QByteArray() << mixed;
+    QTest::newRow("own file, longer") << Chosen::OwnFile << QByteArray("kurz\n") << mixed;
+    QTest::newRow("own file, emptied") << Chosen::OwnFile << text(100000) << QList<int>{};
+    QTest::newRow("link") << Chosen::Link << QByteArray("kurz\n") << mixed;
+    QTest::newRow("relative link to a link")
+        << Chosen::RelativeLinkChain << text(100000) << QList<int>{5, 10};
+}
+
+// Piece by piece as at once: the whole text under the chosen name, a link
+// stays a link, the mode stays, nothing is left beside it; and until the
+// commit the old file is the old file.
+void TestFileReplace::piecesArriveWhole()
+{
+    QFETCH(Chosen, chosen);
+    QFETCH(QByteArray, old);
+    QFETCH(QList<int>, pieces);
+    FolderFixture fx;
+    fx.folder("ziel");
+    const QByteArray name = fx.path("Katalog für Köln.csv");
+    const bool linked = chosen == Chosen::Link || chosen == Chosen::RelativeLinkChain;
+    const QByteArray file = linked ? fx.path("ziel/katalog.csv") : name;
+    if (chosen != Chosen::NewFile)
+        QVERIFY(writeFile(file, old, 0604));
+    if (chosen == Chosen::Link)
+        fx.link("Katalog für Köln.csv", file);
+    if (chosen == Chosen::RelativeLinkChain) {
+        fx.link("ziel/weiter", "katalog.csv");
+        fx.link("Katalog für Köln.csv", "ziel/weiter");
+    }
+    const QStringList namesBefore = namesIn(fx.root()) + namesIn(fx.path("ziel"));
+    const mode_t mask = ::umask(027);
+    const QByteArray all = text(std::accumulate(pieces.begin(), pieces.end(), 0));
+
+    std::optional<ReplaceFailure> failure;
+    {
+        FileReplacement replacement(name);
+        QVERIFY2(!replacement.failure(),
+                 replacement.failure() ? qPrintable(replacement.failure()->reason) : "");
+        QVERIFY(replacement.scratchName().startsWith(".talvex-"));
+        qsizetype done = 0;
+        for (int piece : pieces) {
+            replacement.write(QByteArrayView(all).sliced(done, piece));
+            done += piece;
+        }
+        QCOMPARE(readFile(file), chosen == Chosen::NewFile ? QByteArray("(not readable)") : old);
+        failure = replacement.commit();
+    }
+
+    ::umask(mask);
+    QVERIFY2(!failure, failure ? qPrintable(failure->reason) : "");
+    QCOMPARE(readFile(name), all);
+    QCOMPARE(statusOf(file).st_mode & 07777, mode_t(chosen == Chosen::NewFile ? 0640 : 0604));
+    if (linked)
+        QVERIFY(S_ISLNK(statusOf(name).st_mode));
+    const QStringList namesAfter = namesIn(fx.root()) + namesIn(fx.path("ziel"));
+    if (chosen == Chosen::NewFile)
+        QCOMPARE(namesAfter, QStringList({"Katalog für Köln.csv", "ziel"}));
+    else
+        QCOMPARE(namesAfter, namesBefore);
+}
+
+enum class Ending { Abandoned, Destroyed, TargetBecameFolder };
+Q_DECLARE_METATYPE(Ending)
+
+void TestFileReplace::piecesUnwrittenLeaveOldFile_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("abandoned, old file") << Ending::Abandoned << true;
+    QTest::newRow("abandoned, no file") << Ending::Abandoned << false;
+    QTest::newRow("never committed") << Ending::Destroyed << true;
+    QTest::newRow("a folder took the name meanwhile") << Ending::TargetBecameFolder << false;
+}
+
+// A stopped or failed run: the old file as it was, or still no file, and
+// nothing new beside it.
+void TestFileReplace::piecesUnwrittenLeaveOldFile()
+{
+    QFETCH(Ending, ending);
+    QFETCH(bool, oldFile);
+    FolderFixture fx;
+    const QByteArray name = fx.path("katalog.txt");
+    const QByteArray old = text(5000);
+    if (oldFile)
+        QVERIFY(writeFile(name, old));
+    const QStringList namesBefore = namesIn(fx.root());
+    {
+        FileReplacement replacement(name);
+        QVERIFY(!replacement.failure());
+        replacement.write(text(200000));
+        switch (ending) {
+        case Ending::Abandoned:
+            replacement.abandon();
+            replacement.abandon();
+            break;
+        case Ending::Destroyed:
+            break;
+        case Ending::TargetBecameFolder: {
+            fx.folder("katalog.txt");
+            const std::optional<ReplaceFailure> failure = replacement.commit();
+            QVERIFY(failure);
+            QCOMPARE(failure->reason, systemReason(EISDIR));
+            QVERIFY(failure->oldFileKept);
+            break;
+        }
+        }
+        if (ending != Ending::Destroyed)
+            QCOMPARE(replacement.scratchName(), QByteArray());
+    }
+    if (ending == Ending::TargetBecameFolder) {
+        QCOMPARE(namesIn(fx.root()), QStringList{"katalog.txt"});
+        QVERIFY(S_ISDIR(statusOf(name).st_mode));
+        return;
+    }
+    QCOMPARE(namesIn(fx.root()), namesBefore);
+    if (oldFile)
+        QCOMPARE(readFile(name), old);
+}
+
+enum class Refused { HardLink, NoRegularFile, LinkToNowhere, SomeoneElsesFile, ClosedFolder };
+Q_DECLARE_METATYPE(Refused)
+
+void TestFileReplace::piecesRefusedWhereNoNewFileFits_data()
+{
+    QTest::addColumn<Refused>("refused");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("hard link") << Refused::HardLink << QStringLiteral("harte Verknüpfungen");
+    QTest::newRow("FIFO") << Refused::NoRegularFile << QStringLiteral("benannte Pipe");
+    QTest::newRow("link that leads nowhere")
+        << Refused::LinkToNowhere << QStringLiteral("keine Datei");
+    QTest::newRow("someone else's writable file")
+        << Refused::SomeoneElsesFile << QStringLiteral("anderen Benutzer");
+    QTest::newRow("own file in a folder closed to us")
+        << Refused::ClosedFolder << systemReason(EACCES);
+}
+
+// Where a new file cannot take the old one's place whole, nothing is
+// written at all, and the refusal comes before the first byte.
+void TestFileReplace::piecesRefusedWhereNoNewFileFits()
+{
+    QFETCH(Refused, refused);
+    QFETCH(QString, named);
+    const bool asNobody = refused == Refused::SomeoneElsesFile || refused == Refused::ClosedFolder;
+    if (asNobody && ::geteuid() != 0)
+        QSKIP("a file of another user needs root to be made");
+    FolderFixture fx;
+    QVERIFY(::chmod(fx.root().constData(), 0755) == 0);
+    fx.folder("ordner");
+    const QByteArray name = fx.path("ordner/katalog.txt");
+    const QByteArray old = "alt\n";
+    int reader = -1;
+    switch (refused) {
+    case Refused::HardLink:
+        QVERIFY(writeFile(name, old));
+        QVERIFY(::link(name.constData(), fx.path("ordner/zweiter").constData()) == 0);
+        break;
+    case Refused::NoRegularFile:
+        QVERIFY(::mkfifo(name.constData(), 0666) == 0);
+        reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+        break;
+    case Refused::LinkToNowhere:
+        fx.link("ordner/katalog.txt", fx.path("fehlt.txt"));
+        break;
+    case Refused::SomeoneElsesFile:
+        QVERIFY(writeFile(name, old, 0666));
+        QVERIFY(::chmod(fx.path("ordner").constData(), 0777) == 0);
+        break;
+    case Refused::ClosedFolder:
+        QVERIFY(writeFile(name, old, 0644));
+        QVERIFY(::chown(name.constData(), kNobody, kNogroup) == 0);
+        QVERIFY(::chmod(fx.path("ordner").constData(), 0755) == 0);
+        break;
+    }
+    const QStringList namesBefore = namesIn(fx.path("ordner"));
+
+    const auto open = [&name, &named] {
+        FileReplacement replacement(name);
+        replacement.write("neu\n");
+        const std::optional<ReplaceFailure> failure = replacement.commit();
+        return replacement.failure() && failure &&
+               replacement.failure()->reason == failure->reason &&
+               failure->reason.contains(named) && failure->oldFileKept;
+    };
+    QVERIFY(asNobody ? asOrdinaryUser(open) : open());
+
+    if (reader >= 0)
+        ::close(reader);
+    QCOMPARE(namesIn(fx.path("ordner")), namesBefore);
+    if (refused != Refused::NoRegularFile && refused != Refused::LinkToNowhere)
+        QCOMPARE(readFile(name), old);
+}
+
+// Root writes a catalogue over nobody's file: the new file is nobody's, with
+// the old group and mode, set-group bit included.
+void TestFileReplace::piecesKeepOwnerGroupAndMode()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    FolderFixture fx;
+    const QByteArray name = fx.path("katalog.txt");
+    QVERIFY(writeFile(name, text(9000), 0600));
+    QVERIFY(::chown(name.constData(), kNobody, kNogroup) == 0);
+    QVERIFY(::chmod(name.constData(), 02750) == 0);
+
+    FileReplacement replacement(name);
+    replacement.write("neu\n");
+    QVERIFY(!replacement.commit());
+
+    const struct stat after = statusOf(name);
+    QCOMPARE(after.st_uid, kNobody);
+    QCOMPARE(after.st_gid, kNogroup);
+    QCOMPARE(after.st_mode & 07777, mode_t(02750));
+    QCOMPARE(readFile(name), QByteArray("neu\n"));
+}
+
+// The disk fills while the pieces come: the system's reason, the old text,
+// and the space given back.
+void TestFileReplace::piecesOnFullDiskLeaveOldFile()
+{
+    FolderFixture fx;
+    SmallDisk disk(fx.path("klein"), 64);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const QByteArray victim = disk.path("katalog.txt");
+    const QByteArray old = text(7000);
+    QVERIFY(writeFile(victim, old));
+    QVERIFY(disk.fillLeaving(12288));
+
+    FileReplacement replacement(victim);
+    for (int i = 0; i < 100; ++i)
+        replacement.write(text(1000));
+    QVERIFY(replacement.failure());
+    const std::optional<ReplaceFailure> failure = replacement.commit();
+
+    QVERIFY(failure);
+    QCOMPARE(failure->reason, systemReason(ENOSPC));
+    QVERIFY(failure->oldFileKept);
+    QCOMPARE(readFile(victim), old);
+    QCOMPARE(disk.freeBytes(), qint64(12288));
+    QCOMPARE(namesIn(fx.path("klein")).size(), qsizetype(2));
 }
 
 QTEST_GUILESS_MAIN(TestFileReplace)

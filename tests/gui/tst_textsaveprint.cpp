@@ -406,8 +406,8 @@ void TestTextSavePrint::entriesInContextMenuOffDuringRun()
     // The contents run yields once per folder-list entry: each queued check
     // is handled in one of its passes.
     std::function<void()> check = [&] {
-        offDuringRun =
-            offDuringRun && !form->ActionSave->isEnabled() && !form->ActionPrint->isEnabled();
+        offDuringRun = offDuringRun && !form->ActionSave->isEnabled() &&
+                       !form->ActionPrint->isEnabled() && !form->ActionCatalogue->isEnabled();
         ++yields;
     };
     QMetaObject::invokeMethod(form.get(), check, Qt::QueuedConnection);
@@ -418,6 +418,7 @@ void TestTextSavePrint::entriesInContextMenuOffDuringRun()
     QVERIFY(offDuringRun);
     QVERIFY(form->ActionSave->isEnabled());
     QVERIFY(form->ActionPrint->isEnabled());
+    QVERIFY(form->ActionCatalogue->isEnabled());
 }
 
 TALVEX_TEST_MAIN(TestTextSavePrint)

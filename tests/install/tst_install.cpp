@@ -60,6 +60,8 @@ private Q_SLOTS:
     void iconSizes_data();
     void iconSizes();
     void desktopEntry();
+    void offeredForFoldersNotTheirDefault_data();
+    void offeredForFoldersNotTheirDefault();
     void metainfo();
     void manualPages_data();
     void manualPages();
@@ -148,9 +150,73 @@ void TestInstall::desktopEntry()
 
     QSettings desktop(entry, QSettings::IniFormat);
     desktop.beginGroup(QStringLiteral("Desktop Entry"));
-    QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("talvex"));
+    QCOMPARE(desktop.value(QStringLiteral("Exec")).toString(), QStringLiteral("talvex %f"));
+    // The list's closing ";" starts a comment for QSettings.
+    QCOMPARE(desktop.value(QStringLiteral("MimeType")).toString(),
+             QStringLiteral("inode/directory"));
     QCOMPARE(desktop.value(QStringLiteral("Icon")).toString(), kId);
     QCOMPARE(desktop.value(QStringLiteral("Name")).toString(), QStringLiteral("Talvex"));
+}
+
+void TestInstall::offeredForFoldersNotTheirDefault_data()
+{
+    QTest::addColumn<bool>("oursFirst");
+    QTest::newRow("the desktop's folder first") << false;
+    QTest::newRow("the installed folder first") << true;
+}
+
+// As a desktop sees the installed entry once its package has indexed it: a
+// file manager's "Öffnen mit" lists Talvex for a folder, and the folder
+// handler the desktop names in its list of defaults stays the one a double
+// click opens, wherever our entry stands in the search order.
+void TestInstall::offeredForFoldersNotTheirDefault()
+{
+    QFETCH(bool, oursFirst);
+    QTemporaryDir desktop;
+    QVERIFY(desktop.isValid());
+    const QDir folder(desktop.path());
+    QVERIFY(folder.mkpath(QStringLiteral("share/applications")) &&
+            folder.mkpath(QStringLiteral("empty")));
+    const auto write = [&folder](const QString &name, const QByteArray &text) {
+        QFile file(folder.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(write(QStringLiteral("share/applications/dateimanager.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Dateimanager\nExec=true %U\n"
+                  "MimeType=inode/directory;\n"));
+    QVERIFY(write(QStringLiteral("share/applications/mimeapps.list"),
+                  "[Default Applications]\ninode/directory=dateimanager.desktop\n"));
+    const QString ours = installed(QStringLiteral(TALVEX_DATADIR));
+    const QString theirs = folder.filePath(QStringLiteral("share"));
+    for (const QString &data : {ours, theirs}) {
+        const Run index = run(QStringLiteral("update-desktop-database"),
+                              {data + QStringLiteral("/applications")});
+        QVERIFY2(index.exitCode == 0, qPrintable(index.output));
+    }
+
+    QProcess gio;
+    QProcessEnvironment environment;
+    const QString empty = folder.filePath(QStringLiteral("empty"));
+    // The entry is offered only where its program is found on the path.
+    environment.insert(QStringLiteral("PATH"),
+                       installed(QStringLiteral(TALVEX_BINDIR)) + QStringLiteral(":/usr/bin:/bin"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), oursFirst
+                                                            ? ours + QLatin1Char(':') + theirs
+                                                            : theirs + QLatin1Char(':') + ours);
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        environment.insert(QString::fromLatin1(name), empty);
+    gio.setProcessEnvironment(environment);
+    gio.setProcessChannelMode(QProcess::MergedChannels);
+    gio.start(QStringLiteral("gio"), {QStringLiteral("mime"), QStringLiteral("inode/directory")});
+    QVERIFY2(gio.waitForFinished(60000), qPrintable(gio.errorString()));
+    const QString answer = QString::fromUtf8(gio.readAll());
+    QVERIFY2(gio.exitCode() == 0, qPrintable(answer));
+    const QString registered = answer.section(QStringLiteral("Registered applications:"), 1);
+    QVERIFY2(registered.contains(kId + QStringLiteral(".desktop")), qPrintable(answer));
+    QVERIFY2(
+        answer.section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral("dateimanager.desktop")),
+        qPrintable(answer));
 }
 
 void TestInstall::metainfo()

@@ -4,7 +4,9 @@
 #include <QtCore/QProcess>
 #include <QtTest/QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/prctl.h>
 
 namespace {
@@ -42,6 +44,11 @@ Finished runTalvex(const QStringList &arguments, const QStringList &environmentA
     result.out = QString::fromLocal8Bit(program.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(program.readAllStandardError());
     return result;
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -82,9 +89,22 @@ private slots:
         QTest::newRow("unknown letter")
             << QStringList{QStringLiteral("-x")} << QStringList{} << 2 << QString()
             << QStringLiteral("talvex: unbekannte Option „-x“\n\n") + usage;
-        QTest::newRow("argument") << QStringList{QStringLiteral("Ordner")} << QStringList{} << 2
-                                  << QString()
-                                  << QStringLiteral("talvex: unerwartetes Argument „Ordner“");
+        QTest::newRow("second argument")
+            << QStringList{QStringLiteral("/"), QStringLiteral("Ordner")} << QStringList{} << 2
+            << QString() << QStringLiteral("talvex: unerwartetes Argument „Ordner“");
+        // The folder is checked before the display: the message reaches a terminal.
+        QTest::newRow("folder that is not there")
+            << QStringList{QStringLiteral("/nonexistent/Ordner")} << QStringList{} << 1 << QString()
+            << QStringLiteral(
+                   "talvex: Der Ordner „/nonexistent/Ordner“ lässt sich nicht öffnen: ") +
+                   systemReason(ENOENT) + QLatin1Char('\n');
+        QTest::newRow("file, not a folder")
+            << QStringList{QStringLiteral(TALVEX_BINARY)} << QStringList{} << 1 << QString()
+            << QStringLiteral("talvex: Der Ordner „" TALVEX_BINARY "“ lässt sich nicht öffnen: ") +
+                   systemReason(ENOTDIR) + QLatin1Char('\n');
+        QTest::newRow("folder, then no display")
+            << QStringList{QStringLiteral("/")} << QStringList{} << 1 << QString()
+            << QStringLiteral("talvex: Keine grafische Anzeige: DISPLAY ist nicht gesetzt.\n");
         QTest::newRow("no display")
             << QStringList{} << QStringList{} << 1 << QString()
             << QStringLiteral("talvex: Keine grafische Anzeige: DISPLAY ist nicht gesetzt.\n");
