@@ -141,6 +141,27 @@ QString stoppedText(const QString &fileName, Stop stop)
     return saveFailureText(fileName, why);
 }
 
+// Walks `folder` into `file` under the listings' run control; why it
+// stopped, Stop::None when the catalogue is whole.
+Stop runCatalogue(RunWindow &window, FileReplacement &file, CatalogueOptions options,
+                  const QByteArray &folder)
+{
+    // Written inside the tree it lists, the new file is no part of it.
+    options.excludes << QFile::decodeName(file.scratchName());
+    ReplacementOutput out(file);
+    std::unique_ptr<CatalogueWriter> writer = makeCatalogueWriter(options, out);
+    ListingRun run(window, ListingRun::Kind::Catalogue);
+    run.switchWatchdogOn();
+    CatalogueHost host(run, file);
+    const Stop stop = writeCatalogue(host, options, folder, *writer);
+    run.endYields();
+    run.switchWatchdogOff();
+    run.showEnded();
+    // Whatever a writer still holds reaches the file before it is judged.
+    writer.reset();
+    return stop;
+}
+
 } // namespace
 
 void TForm1::SaveCatalogueClick()
@@ -168,20 +189,7 @@ void TForm1::SaveCatalogueClick()
     options.filter = mask;
     options.label = ComboBox2->currentText();
     options.perLine = CheckBox1->isChecked();
-    // Written inside the tree it lists, the new file is no part of it.
-    options.excludes << QFile::decodeName(file.scratchName());
-    ReplacementOutput out(file);
-    std::unique_ptr<CatalogueWriter> writer = makeCatalogueWriter(options, out);
-
-    ListingRun run(*this, ListingRun::Kind::Catalogue);
-    run.switchWatchdogOn();
-    CatalogueHost host(run, file);
-    const Stop stop = writeCatalogue(host, options, folder, *writer);
-    run.endYields();
-    run.switchWatchdogOff();
-    run.showEnded();
-    // Whatever a writer still holds reaches the file before it is judged.
-    writer.reset();
+    const Stop stop = runCatalogue(*this, file, options, folder);
     if (stop != Stop::None && !file.failure()) {
         file.abandon();
         messageDlg(stoppedText(choice->fileName, stop), DialogKind::Information, DialogButtons::Ok);
