@@ -4,7 +4,8 @@
 // names read from a dropped cache; the same tree warm, in CPU time against
 // walk_floor, the least a one-thread walk can cost; one folder of a million
 // files, by time and peak memory. `bench_walk_io [NAMES]` (default 1 000 000)
-// sizes the big cases.
+// sizes the big cases; TALVEX_LIST in the environment names another
+// talvex-list to time, an earlier build's.
 
 #include "BenchTree.h"
 
@@ -21,6 +22,12 @@
 namespace {
 
 const int kRounds = 3;
+
+QByteArray talvexList()
+{
+    const QByteArray other = qgetenv("TALVEX_LIST");
+    return other.isEmpty() ? QByteArray(TALVEX_LIST) : other;
+}
 
 struct Medians
 {
@@ -139,7 +146,7 @@ void latencyCase()
         return;
     }
     const auto m =
-        inTurns({{"find", mountPoint, "-type", "f"}, {TALVEX_LIST, "tree", mountPoint}}, [] {});
+        inTurns({{"find", mountPoint, "-type", "f"}, {talvexList(), "tree", mountPoint}}, [] {});
     std::printf("latency: %lld names, 1 ms an operation; find median %.1f ms\n",
                 bench::names(shape), m[0].ms);
     printRatio("talvex-list tree, 1 ms latency", m[1], m[0], 0.5);
@@ -172,7 +179,7 @@ void treeCases(qint64 wanted)
     const double names = double(bench::names(shape));
     bench::timeFind(root);
     const auto warm = inTurns(
-        {{"find", root, "-type", "f"}, {WALK_FLOOR, root}, {TALVEX_LIST, "tree", root}}, [] {});
+        {{"find", root, "-type", "f"}, {WALK_FLOOR, root}, {talvexList(), "tree", root}}, [] {});
     std::printf("warm: find median %.1f ms, walk_floor %.1f ms (CPU %.1f ms = %.3f us a name)\n",
                 warm[0].ms, warm[1].ms, warm[1].cpuMs, warm[1].cpuMs * 1000 / names);
     printRatio("talvex-list tree, warm", warm[2], warm[0], 0.65);
@@ -188,7 +195,7 @@ void treeCases(qint64 wanted)
         return;
     }
     const auto cold =
-        inTurns({{"find", root, "-type", "f"}, {TALVEX_LIST, "tree", root}}, [] { dropCaches(); });
+        inTurns({{"find", root, "-type", "f"}, {talvexList(), "tree", root}}, [] { dropCaches(); });
     std::printf("cold: find median %.1f ms\n", cold[0].ms);
     printRatio("talvex-list tree, cold cache", cold[1], cold[0], 0.8);
     std::fflush(stdout);
@@ -213,8 +220,8 @@ void flatCase(qint64 files)
     bench::timeFind(flat);
     const auto m = inTurns({{"find", flat, "-type", "f"},
                             {"ls", flat},
-                            {TALVEX_LIST, "contents", root},
-                            {TALVEX_LIST, "tree", flat}},
+                            {talvexList(), "contents", root},
+                            {talvexList(), "tree", flat}},
                            [] {});
     std::printf("flat: find median %.1f ms, peak %.0f MB; ls %.1f ms = %.2f x find, peak %.0f MB\n",
                 m[0].ms, m[0].peakMb, m[1].ms, m[1].ms / m[0].ms, m[1].peakMb);

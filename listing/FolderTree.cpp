@@ -85,7 +85,7 @@ private:
     bool enterFolder(const FolderItem &item, const char *rawName)
     {
         const qsizetype shownLength = m_shownPath.size();
-        m_shownPath.append(item.name).append(QLatin1Char('/'));
+        m_shownPath.append(m_descent.innermost().name(item)).append(QLatin1Char('/'));
         if (!m_descent.enter(rawName)) {
             reportSkip();
             m_shownPath.truncate(shownLength);
@@ -140,7 +140,7 @@ private:
                 headed = true;
             }
             ++count;
-            const QString name = m_bytes ? nameAsBytes(read.rawName(item)) : item.name;
+            const QString name = m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item);
             if (perLine)
                 m_lines.append(name);
             else

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,22 +24,55 @@ char16_t upperUnit(char16_t c)
     return upper > 0xffff ? c : char16_t(upper);
 }
 
-int compareNames(const QString &a, const QString &b)
+char16_t upperAscii(char16_t c)
 {
-    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
-    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
-    const qsizetype common = qMin(a.size(), b.size());
+    return c >= 'a' && c <= 'z' ? char16_t(c - ('a' - 'A')) : c;
+}
+
+// A name as the order sees it: its shown text, one UTF-16 unit at a time,
+// without a decoded copy of a plain ASCII name.
+struct SortUnits
+{
+    const char *bytes = nullptr; // plain ASCII
+    const char16_t *units = nullptr;
+    qsizetype size = 0;
+
+    char16_t operator[](qsizetype i) const { return bytes ? char16_t(uchar(bytes[i])) : units[i]; }
+};
+
+template <typename Upper> int compareUnits(const SortUnits &a, const SortUnits &b, Upper upper)
+{
+    const qsizetype common = qMin(a.size, b.size);
     for (qsizetype i = 0; i < common; ++i) {
-        const char16_t ca = pa[i];
-        const char16_t cb = pb[i];
+        const char16_t ca = a[i];
+        const char16_t cb = b[i];
         if (ca == cb)
             continue;
-        const int ua = upperUnit(ca);
-        const int ub = upperUnit(cb);
+        const int ua = upper(ca);
+        const int ub = upper(cb);
         if (ua != ub)
             return ua - ub;
     }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
+}
+
+int compareNames(const SortUnits &a, const SortUnits &b)
+{
+    // Both plain ASCII, the common case: the bytes are the units.
+    if (a.bytes && b.bytes)
+        return compareUnits(a, b, upperAscii);
+    return compareUnits(a, b, upperUnit);
+}
+
+// Printable ASCII throughout: shown as it is, ordered by its bytes.
+bool isPlain(const char *name, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        const uchar c = uchar(name[i]);
+        if (c < 0x20 || c >= 0x7f)
+            return false;
+    }
+    return true;
 }
 
 quint32 attributesOf(int folderFd, const dirent64 *d)
@@ -82,6 +116,7 @@ bool FolderRead::open(int at, const char *path)
     close();
     m_items.clear();
     m_rawNames.clear();
+    m_shownNames.clear();
     m_error = 0;
     const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -100,7 +135,7 @@ bool FolderRead::open(int at, const char *path)
     return true;
 }
 
-void FolderRead::readEntries(Keep keep)
+void FolderRead::readEntries(Keep keep, const std::atomic_bool *giveUp)
 {
     // Read straight from the kernel into one buffer for all folders: a
     // folder is read whole before any other is opened.
@@ -118,6 +153,8 @@ void FolderRead::readEntries(Keep keep)
             offset += entry->d_reclen;
             add(entry, keep);
         }
+        if (giveUp && giveUp->load(std::memory_order_relaxed))
+            return;
     }
     sortAsSearched();
 }
@@ -132,19 +169,33 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
     const quint32 attributes = attributesOf(m_fd, entry);
     if (keep == Keep::FoldersOnly && !(attributes & AttrDirectory))
         return;
-    const qsizetype offset = m_rawNames.size();
+    FolderItem item;
+    item.attributes = attributes;
+    item.rawOffset = m_rawNames.size();
     const qsizetype length = qsizetype(strlen(entry->d_name));
+    item.rawLength = quint32(length);
     m_rawNames.append(entry->d_name, length + 1);
-    bool changed = false;
-    QString shown = displayName(QByteArrayView(entry->d_name, length), &changed);
-    m_items.push_back({std::move(shown), attributes, offset, changed});
+    if (!isPlain(entry->d_name, length)) {
+        const QString shown = displayName(QByteArrayView(entry->d_name, length), &item.nameChanged);
+        item.shownOffset = qsizetype(m_shownNames.size());
+        item.shownLength = quint32(shown.size());
+        const auto *units = reinterpret_cast<const char16_t *>(shown.constData());
+        m_shownNames.insert(m_shownNames.end(), units, units + shown.size());
+    }
+    m_items.push_back(item);
 }
 
 void FolderRead::sortAsSearched()
 {
     const char *raw = m_rawNames.constData();
-    const auto byName = [raw](const FolderItem &a, const FolderItem &b) {
-        const int order = compareNames(a.name, b.name);
+    const char16_t *shown = m_shownNames.data();
+    const auto units = [raw, shown](const FolderItem &item) {
+        if (item.shownOffset < 0)
+            return SortUnits{raw + item.rawOffset, nullptr, qsizetype(item.rawLength)};
+        return SortUnits{nullptr, shown + item.shownOffset, qsizetype(item.shownLength)};
+    };
+    const auto byName = [raw, units](const FolderItem &a, const FolderItem &b) {
+        const int order = compareNames(units(a), units(b));
         if (order != 0)
             return order < 0;
         // Names that differ only in case: a stable order.
@@ -185,7 +236,15 @@ bool FolderRead::nameMatches(const FolderItem &item, const NameMask &mask) const
 {
     if (mask.matchesAll())
         return true;
-    return mask.matches(item.nameChanged ? decodedName(rawName(item)) : item.name);
+    return mask.matches(item.nameChanged ? decodedName(rawName(item)) : name(item));
+}
+
+QString FolderRead::name(const FolderItem &item) const
+{
+    if (item.shownOffset < 0)
+        return QString::fromLatin1(rawName(item), qsizetype(item.rawLength));
+    return QString(reinterpret_cast<const QChar *>(m_shownNames.data() + item.shownOffset),
+                   qsizetype(item.shownLength));
 }
 
 } // namespace talvex
