@@ -33,6 +33,7 @@ public:
         if (!folder.isEmpty() && !folder.endsWith('/'))
             folder += '/';
         m_shownPath = displayName(folder);
+        m_descent.readAheadFolders(kDescentSearchMask);
         if (!m_descent.enterStart(folder)) {
             reportSkip();
             countUpdateAndYield(m_host);

@@ -209,6 +209,21 @@ void FolderRead::sortAsSearched()
     std::sort(rest, m_items.end(), byName);
 }
 
+FolderRead &FolderRead::operator=(FolderRead &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    close();
+    m_fd = std::exchange(other.m_fd, -1);
+    m_error = other.m_error;
+    m_device = other.m_device;
+    m_inode = other.m_inode;
+    m_rawNames = std::move(other.m_rawNames);
+    m_shownNames = std::move(other.m_shownNames);
+    m_items = std::move(other.m_items);
+    return *this;
+}
+
 bool FolderRead::reopen(int at, const char *path)
 {
     close();

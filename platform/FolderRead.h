@@ -9,6 +9,7 @@
 #include <atomic>
 #include <dirent.h>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace talvex {
@@ -41,6 +42,9 @@ public:
     ~FolderRead() { close(); }
     FolderRead(const FolderRead &) = delete;
     FolderRead &operator=(const FolderRead &) = delete;
+    // A read made on another thread is handed to the walk whole, descriptor and all.
+    FolderRead(FolderRead &&other) noexcept { *this = std::move(other); }
+    FolderRead &operator=(FolderRead &&other) noexcept;
 
     // What a read keeps: every entry, or the folders alone (links to folders
     // included), whose other entries are then passed over before their names
