@@ -33,16 +33,15 @@ char16_t upperAscii(char16_t c)
 // without a decoded copy of a plain ASCII name.
 struct SortUnits
 {
-    const char *bytes = nullptr; // plain ASCII
+    const uchar *bytes = nullptr; // plain ASCII
     const char16_t *units = nullptr;
     qsizetype size = 0;
-
-    char16_t operator[](qsizetype i) const { return bytes ? char16_t(uchar(bytes[i])) : units[i]; }
 };
 
-template <typename Upper> int compareUnits(const SortUnits &a, const SortUnits &b, Upper upper)
+template <typename A, typename B, typename Upper>
+int compareUnits(const A *a, qsizetype aSize, const B *b, qsizetype bSize, Upper upper)
 {
-    const qsizetype common = qMin(a.size, b.size);
+    const qsizetype common = qMin(aSize, bSize);
     for (qsizetype i = 0; i < common; ++i) {
         const char16_t ca = a[i];
         const char16_t cb = b[i];
@@ -53,15 +52,21 @@ template <typename Upper> int compareUnits(const SortUnits &a, const SortUnits &
         if (ua != ub)
             return ua - ub;
     }
-    return a.size == b.size ? 0 : a.size < b.size ? -1 : 1;
+    return aSize == bSize ? 0 : aSize < bSize ? -1 : 1;
 }
 
 int compareNames(const SortUnits &a, const SortUnits &b)
 {
     // Both plain ASCII, the common case: the bytes are the units.
+    const auto ascii = [](char16_t c) { return upperAscii(c); };
+    const auto any = [](char16_t c) { return upperUnit(c); };
     if (a.bytes && b.bytes)
-        return compareUnits(a, b, upperAscii);
-    return compareUnits(a, b, upperUnit);
+        return compareUnits(a.bytes, a.size, b.bytes, b.size, ascii);
+    if (a.bytes)
+        return compareUnits(a.bytes, a.size, b.units, b.size, any);
+    if (b.bytes)
+        return compareUnits(a.units, a.size, b.bytes, b.size, any);
+    return compareUnits(a.units, a.size, b.units, b.size, any);
 }
 
 // Printable ASCII throughout: shown as it is, ordered by its bytes.
@@ -191,7 +196,8 @@ void FolderRead::sortAsSearched()
     const char16_t *shown = m_shownNames.data();
     const auto units = [raw, shown](const FolderItem &item) {
         if (item.shownOffset < 0)
-            return SortUnits{raw + item.rawOffset, nullptr, qsizetype(item.rawLength)};
+            return SortUnits{reinterpret_cast<const uchar *>(raw + item.rawOffset), nullptr,
+                             qsizetype(item.rawLength)};
         return SortUnits{nullptr, shown + item.shownOffset, qsizetype(item.shownLength)};
     };
     const auto byName = [raw, units](const FolderItem &a, const FolderItem &b) {
