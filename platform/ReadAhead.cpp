@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,9 +10,15 @@ namespace talvex {
 
 namespace {
 
-// Enough to overlap the waits of a slow disk or share; more only contend
-// for the cores with the walk (measured: see the benchmark bench_walk_io).
-constexpr int kThreads = 4;
+// One thread to begin with: on a warm cache more only contend with the
+// walk for the cores. Each time the walk has waited for a read longer than
+// a read from the cache takes, one more, so the waits of a slow disk or
+// share overlap (measured with bench_walk_io: a folder tree on a file
+// system that answers after 1 ms took 0.84 s on one thread, 0.48 s on two,
+// 0.28 s on four and 0.19 s on eight).
+constexpr int kFirstThreads = 1;
+constexpr int kMostThreads = 8;
+constexpr std::chrono::microseconds kSlowRead{1000};
 
 } // namespace
 
@@ -86,7 +93,7 @@ std::vector<ReadAhead::JobRef> ReadAhead::queue(int fd, dev_t device,
         }
         m_queue.insert(m_queue.begin(), jobs.begin(), jobs.end());
         if (m_threads.empty()) {
-            for (int i = 0; i < kThreads; ++i)
+            for (int i = 0; i < kFirstThreads; ++i)
                 m_threads.emplace_back([this] { work(); });
         }
     }
@@ -117,7 +124,13 @@ bool ReadAhead::take(const JobRef &job, FolderRead &read, bool &entriesRead)
         m_workToDo.notify_one();
         return false;
     }
-    m_readDone.wait(lock, [&] { return job->state != Job::State::Running; });
+    if (job->state == Job::State::Running) {
+        const auto waitBegun = std::chrono::steady_clock::now();
+        m_readDone.wait(lock, [&] { return job->state != Job::State::Running; });
+        if (std::chrono::steady_clock::now() - waitBegun > kSlowRead &&
+            int(m_threads.size()) < kMostThreads && !m_ending)
+            m_threads.emplace_back([this] { work(); });
+    }
     if (job->state != Job::State::Done || !job->opened)
         return false;
     job->state = Job::State::Abandoned;
