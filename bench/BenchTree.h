@@ -97,6 +97,43 @@ inline double timeProgram(const std::vector<QByteArray> &arguments, bool quiet =
     return ok ? ms : -1;
 }
 
+// A program's run to its end, its output thrown away: the wall time, the CPU
+// time of all its threads and its peak memory; `ok` false when it could not
+// be run or did not end with 0.
+struct Run
+{
+    double ms = -1;
+    double cpuMs = -1;
+    double peakMb = -1;
+    bool ok = false;
+};
+
+inline Run runProgram(const std::vector<QByteArray> &arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char *> argv;
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    int status = 0;
+    rusage usage{};
+    Run run;
+    run.ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+             ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
+             WEXITSTATUS(status) == 0;
+    run.ms = clock.nsecsElapsed() / 1e6;
+    posix_spawn_file_actions_destroy(&actions);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    run.peakMb = usage.ru_maxrss / 1024.0;
+    return run;
+}
+
 // `find DIR -type f`, its output thrown away; milliseconds, or -1.
 inline double timeFind(const QByteArray &root)
 {

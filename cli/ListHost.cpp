@@ -79,6 +79,11 @@ void ListHost::showCount(const QString &text)
 
 void ListHost::yield()
 {
+    passOnLines();
+}
+
+void ListHost::passOnLines()
+{
     if (m_pending && !m_pending->isEmpty()) {
         m_out.lines(*m_pending);
         m_pending->clear();

@@ -38,6 +38,7 @@ public:
     void addNames(qint32 names) override { m_nameCount += names; }
     void showCount(const QString &text) override;
     void yield() override;
+    void passOnLines() override;
     // Says on standard error which folder was passed by and why.
     void folderSkipped(const QString &path, FolderSkip why, int error) override;
 

@@ -7,6 +7,7 @@
 #include "platform/NameText.h"
 
 #include <cerrno>
+#include <functional>
 
 namespace talvex {
 
@@ -15,9 +16,16 @@ QString contentsTextStart()
     return QStringLiteral("    DER INHALT =  ");
 }
 
-QStringList folderContentsLines(const QString &entryText, const QByteArray &rawName,
-                                const QString &folderLabel, const QString &filter, bool perLine,
-                                qint32 &nameCount, bool listNames, bool namesAsBytes)
+namespace {
+
+// A folder of a million files is handed on in slices: its lines are never
+// all held at once.
+const qsizetype kSliceLines = 4096;
+
+void folderContentsSlices(const QString &entryText, const QByteArray &rawName,
+                          const QString &folderLabel, const QString &filter, bool perLine,
+                          qint32 &nameCount, bool listNames, bool namesAsBytes,
+                          const std::function<void(const QStringList &)> &deliver)
 {
     QStringList lines{namesAsBytes ? textAsBytes(folderLabel) + nameAsBytes(namePart(rawName)) +
                                          QLatin1String(" /")
@@ -35,8 +43,13 @@ QStringList folderContentsLines(const QString &entryText, const QByteArray &rawN
             if (e.isDirectory())
                 contents += QLatin1Char('#');
             contents += namesAsBytes ? nameAsBytes(e.rawName) : e.name;
-            if (perLine)
+            if (perLine) {
                 lines.append(contents);
+                if (lines.size() >= kSliceLines) {
+                    deliver(lines);
+                    lines.clear();
+                }
+            }
             ++nameCount;
         } while (search.findNext());
         search.close();
@@ -44,7 +57,19 @@ QStringList folderContentsLines(const QString &entryText, const QByteArray &rawN
     if (!perLine)
         lines.append(contents + QLatin1String("\n\r"));
     lines.append(QString(111, QLatin1Char('-')));
-    return lines;
+    deliver(lines);
+}
+
+} // namespace
+
+QStringList folderContentsLines(const QString &entryText, const QByteArray &rawName,
+                                const QString &folderLabel, const QString &filter, bool perLine,
+                                qint32 &nameCount, bool listNames, bool namesAsBytes)
+{
+    QStringList all;
+    folderContentsSlices(entryText, rawName, folderLabel, filter, perLine, nameCount, listNames,
+                         namesAsBytes, [&all](const QStringList &lines) { all += lines; });
+    return all;
 }
 
 bool runFolderContents(RunHost &host, ContentsWindow &window)
@@ -62,9 +87,10 @@ bool runFolderContents(RunHost &host, ContentsWindow &window)
             if (skip != FolderSkip::None && error != ENOENT && error != ENOTDIR)
                 host.folderSkipped(displayName(childPath(currentFolder(), rawName)), skip, error);
             qint32 counted = 0;
-            window.addLines(folderContentsLines(
+            folderContentsSlices(
                 text, rawName, window.folderLabel(), window.filter(), window.perLine(), counted,
-                skip == FolderSkip::None || skip == FolderSkip::Unreadable, window.namesAsBytes()));
+                skip == FolderSkip::None || skip == FolderSkip::Unreadable, window.namesAsBytes(),
+                [&window](const QStringList &lines) { window.addLines(lines); });
             host.addNames(counted);
         }
         if (host.stopAsked()) {

@@ -16,6 +16,8 @@ namespace {
 // The file search leaves out folders; the descent visits nothing hidden.
 const quint32 kFileSearchMask = MaskNoFolders;
 const quint32 kDescentSearchMask = MaskNothingHidden;
+// Within one folder, its lines go on in slices of this many.
+const qint32 kLinesAtOnce = 4096;
 
 // The walk keeps its own stack instead of recursing, so no depth of folders
 // can exhaust the thread's stack; each level is one call of the walk.
@@ -33,6 +35,7 @@ public:
         if (!folder.isEmpty() && !folder.endsWith('/'))
             folder += '/';
         m_shownPath = displayName(folder);
+        m_descent.readAheadFolders(kDescentSearchMask);
         if (!m_descent.enterStart(folder)) {
             reportSkip();
             countUpdateAndYield(m_host);
@@ -85,7 +88,7 @@ private:
     bool enterFolder(const FolderItem &item, const char *rawName)
     {
         const qsizetype shownLength = m_shownPath.size();
-        m_shownPath.append(item.name).append(QLatin1Char('/'));
+        m_shownPath.append(m_descent.innermost().name(item)).append(QLatin1Char('/'));
         if (!m_descent.enter(rawName)) {
             reportSkip();
             m_shownPath.truncate(shownLength);
@@ -140,11 +143,14 @@ private:
                 headed = true;
             }
             ++count;
-            const QString name = m_bytes ? nameAsBytes(read.rawName(item)) : item.name;
-            if (perLine)
+            const QString name = m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item);
+            if (perLine) {
                 m_lines.append(name);
-            else
+                if (count % kLinesAtOnce == 0)
+                    m_host.passOnLines();
+            } else {
                 appendToFolderLine(folderLine, name);
+            }
         }
         if (headed && !perLine)
             m_lines.append(folderLine);

@@ -40,6 +40,11 @@ public:
         Q_UNUSED(error);
     }
 
+    // The lines a run has added so far may go on now: a folder of a million
+    // files holds no yield until its last name. Nothing for a host that
+    // takes the lines at the run's end.
+    virtual void passOnLines() {}
+
     // The stop test, the same for every run.
     bool stopAsked() { return stopState() != Stop::None; }
 };

@@ -17,6 +17,11 @@ namespace {
 constexpr int kMostDescriptors = 256;
 // The start folder, the innermost one and one being opened.
 constexpr int kFewestDescriptors = 3;
+// Reading ahead takes half the descriptors, and no more than this: each
+// holds a folder read whole in memory until the walk gets to it.
+constexpr int kMostReadAhead = 64;
+// With fewer, the folders on the way down need them all.
+constexpr int kLeastForReadAhead = 16;
 
 int descriptorsOpenNow()
 {
@@ -49,6 +54,8 @@ FolderDescent::FolderDescent(int descriptors)
     : m_limit(descriptors > 0 ? std::max(descriptors, kFewestDescriptors)
                               : defaultDescriptorLimit())
 {
+    if (m_limit >= kLeastForReadAhead)
+        m_aheadDescriptors = std::min(m_limit / 2, kMostReadAhead);
 }
 
 FolderDescent::~FolderDescent() = default;
@@ -80,6 +87,7 @@ bool FolderDescent::enterStart(const QByteArray &path)
     level->read.readEntries();
     m_levels.push_back(std::move(level));
     ++m_open;
+    readAheadOfInnermost();
     return true;
 }
 
@@ -95,7 +103,10 @@ bool FolderDescent::enter(const char *rawName)
     roomForOneMore(parent);
     auto level = std::make_unique<Level>();
     level->nameInParent = rawName;
-    if (!withDescriptor(parent, [&] { return level->read.open(at, rawName); })) {
+    bool entriesRead = false;
+    // A read made ahead, else the walk's own, as if there were no threads.
+    if (!takeReadAhead(rawName, level->read, entriesRead) &&
+        !withDescriptor(parent, [&] { return level->read.open(at, rawName); })) {
         m_lastSkip = FolderSkip::Unreadable;
         m_lastError = level->read.error();
         return false;
@@ -106,19 +117,61 @@ bool FolderDescent::enter(const char *rawName)
                                 m_levels[parent]->read.device());
     if (m_lastSkip != FolderSkip::None)
         return false; // the folder closes with `level`
-    level->read.readEntries();
+    if (!entriesRead)
+        level->read.readEntries();
     m_levels.push_back(std::move(level));
     ++m_open;
+    readAheadOfInnermost();
     return true;
 }
 
 void FolderDescent::leave()
 {
-    if (m_levels.back()->read.fd() >= 0)
+    Level &level = *m_levels.back();
+    for (const ReadAhead::JobRef &job : level.ahead)
+        m_readAhead->abandon(job);
+    if (level.read.fd() >= 0)
         --m_open;
     m_levels.pop_back();
 }
 
+void FolderDescent::readAheadOfInnermost()
+{
+    if (m_aheadDescriptors == 0)
+        return;
+    Level &level = *m_levels.back();
+    const FolderRead &read = level.read;
+    std::vector<QByteArray> names;
+    for (const FolderItem &item : read.items()) {
+        if (item.isDirectory() && passesAttributeMask(item.attributes, m_aheadMask) &&
+            !isDotOrDotDot(read.rawName(item)))
+            names.emplace_back(read.rawName(item), qsizetype(item.rawLength));
+    }
+    if (names.empty())
+        return;
+    if (!m_readAhead)
+        m_readAhead = std::make_unique<ReadAhead>(m_aheadDescriptors);
+    const std::vector<ReadAhead::JobRef> jobs = m_readAhead->queue(read.fd(), read.device(), names);
+    level.ahead.assign(jobs.begin(), jobs.end());
+}
+
+bool FolderDescent::takeReadAhead(const char *rawName, FolderRead &read, bool &entriesRead)
+{
+    std::deque<ReadAhead::JobRef> &ahead = m_levels.back()->ahead;
+    // Most often the first; one passed over is dropped, as the walk goes on
+    // in the order the reads were queued in. A folder not read ahead (a
+    // hidden one, say) leaves the others queued.
+    const auto job = std::find_if(ahead.begin(), ahead.end(), [&](const ReadAhead::JobRef &j) {
+        return m_readAhead->nameOf(j) == rawName;
+    });
+    if (job == ahead.end())
+        return false;
+    const ReadAhead::JobRef taken = *job;
+    for (auto passed = ahead.begin(); passed != job; ++passed)
+        m_readAhead->abandon(*passed);
+    ahead.erase(ahead.begin(), job + 1);
+    return m_readAhead->take(taken, read, entriesRead);
+}
 bool FolderDescent::findFirstBelow(FolderSearch &search, const QByteArray &pattern,
                                    quint32 attributeMask)
 {
@@ -152,7 +205,7 @@ int FolderDescent::innermostDescriptor()
 
 void FolderDescent::roomForOneMore(size_t keep)
 {
-    if (m_open >= m_limit)
+    if (m_open >= m_limit - m_aheadDescriptors)
         giveBackOne(keep);
 }
 

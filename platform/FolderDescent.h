@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/FolderRead.h"
+#include "platform/ReadAhead.h"
 #include "platform/WalkedFolders.h"
 
 #include <QByteArray>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -20,6 +22,11 @@ class FolderSearch;
 // keep only so many folders open: when descriptors run short, the folders highest up give theirs
 // back first (the walk comes back to them last), and one is opened again from its nearest open
 // ancestor, name by name, only when the walk needs to open a subfolder of it.
+//
+// While the walk lists a folder, a few threads (ReadAhead) open and read the
+// subfolders it is about to enter, with part of the descriptors. The walk
+// still enters them one by one in its own order, and decides on each as
+// before (lastSkip()); what it does not enter, it never waits for.
 class FolderDescent
 {
 public:
@@ -52,7 +59,14 @@ public:
     // A folder search whose pattern is relative to the innermost folder.
     bool findFirstBelow(FolderSearch &search, const QByteArray &pattern, quint32 attributeMask);
 
+    // Only the subfolders that pass `attributeMask` are read ahead: those
+    // the walk goes on to enter. Every subfolder, unless told.
+    void readAheadFolders(quint32 attributeMask) { m_aheadMask = attributeMask; }
+
     int descriptorLimit() const { return m_limit; }
+    // The most descriptors held at once by the reads ahead, which count
+    // against descriptorLimit() with the open folders, for tests and measurements.
+    int readAheadDescriptors() const { return m_readAhead ? m_readAhead->mostDescriptors() : 0; }
     // Folders opened again after giving their descriptor back, for tests and measurements.
     int reopenCount() const { return m_reopened; }
 
@@ -60,8 +74,13 @@ private:
     struct Level
     {
         FolderRead read;
-        QByteArray nameInParent; // the start folder: its path
+        QByteArray nameInParent;             // the start folder: its path
+        std::deque<ReadAhead::JobRef> ahead; // its subfolders being read ahead, in order
     };
+    // Queues the innermost folder's subfolders for reading ahead.
+    void readAheadOfInnermost();
+    // The read made ahead of the innermost folder's subfolder `rawName`, if any.
+    bool takeReadAhead(const char *rawName, FolderRead &read, bool &entriesRead);
     // The innermost folder's descriptor, opened again when it gave it back;
     // -1 when it can no longer be reached as the same folder.
     int innermostDescriptor();
@@ -73,11 +92,15 @@ private:
     // can go when the process had run out of them.
     template <typename Open> bool withDescriptor(size_t keep, Open open);
 
+    // Before the levels: the threads end after every level has let go of its reads.
+    std::unique_ptr<ReadAhead> m_readAhead;
     std::vector<std::unique_ptr<Level>> m_levels;
     WalkedFolders m_walked;
     FolderSkip m_lastSkip = FolderSkip::None;
     int m_lastError = 0;
     int m_limit = 0;
+    int m_aheadDescriptors = 0; // of m_limit, for the reads ahead
+    quint32 m_aheadMask = MaskEverything;
     int m_open = 0;
     int m_reopened = 0;
 };

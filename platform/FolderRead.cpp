@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,22 +24,60 @@ char16_t upperUnit(char16_t c)
     return upper > 0xffff ? c : char16_t(upper);
 }
 
-int compareNames(const QString &a, const QString &b)
+char16_t upperAscii(char16_t c)
 {
-    const char16_t *pa = reinterpret_cast<const char16_t *>(a.constData());
-    const char16_t *pb = reinterpret_cast<const char16_t *>(b.constData());
-    const qsizetype common = qMin(a.size(), b.size());
+    return c >= 'a' && c <= 'z' ? char16_t(c - ('a' - 'A')) : c;
+}
+
+// A name as the order sees it: its shown text, one UTF-16 unit at a time,
+// without a decoded copy of a plain ASCII name.
+struct SortUnits
+{
+    const uchar *bytes = nullptr; // plain ASCII
+    const char16_t *units = nullptr;
+    qsizetype size = 0;
+};
+
+template <typename A, typename B, typename Upper>
+int compareUnits(const A *a, qsizetype aSize, const B *b, qsizetype bSize, Upper upper)
+{
+    const qsizetype common = qMin(aSize, bSize);
     for (qsizetype i = 0; i < common; ++i) {
-        const char16_t ca = pa[i];
-        const char16_t cb = pb[i];
+        const char16_t ca = a[i];
+        const char16_t cb = b[i];
         if (ca == cb)
             continue;
-        const int ua = upperUnit(ca);
-        const int ub = upperUnit(cb);
+        const int ua = upper(ca);
+        const int ub = upper(cb);
         if (ua != ub)
             return ua - ub;
     }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return aSize == bSize ? 0 : aSize < bSize ? -1 : 1;
+}
+
+int compareNames(const SortUnits &a, const SortUnits &b)
+{
+    // Both plain ASCII, the common case: the bytes are the units.
+    const auto ascii = [](char16_t c) { return upperAscii(c); };
+    const auto any = [](char16_t c) { return upperUnit(c); };
+    if (a.bytes && b.bytes)
+        return compareUnits(a.bytes, a.size, b.bytes, b.size, ascii);
+    if (a.bytes)
+        return compareUnits(a.bytes, a.size, b.units, b.size, any);
+    if (b.bytes)
+        return compareUnits(a.units, a.size, b.bytes, b.size, any);
+    return compareUnits(a.units, a.size, b.units, b.size, any);
+}
+
+// Printable ASCII throughout: shown as it is, ordered by its bytes.
+bool isPlain(const char *name, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        const uchar c = uchar(name[i]);
+        if (c < 0x20 || c >= 0x7f)
+            return false;
+    }
+    return true;
 }
 
 quint32 attributesOf(int folderFd, const dirent64 *d)
@@ -82,6 +121,7 @@ bool FolderRead::open(int at, const char *path)
     close();
     m_items.clear();
     m_rawNames.clear();
+    m_shownNames.clear();
     m_error = 0;
     const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -100,7 +140,7 @@ bool FolderRead::open(int at, const char *path)
     return true;
 }
 
-void FolderRead::readEntries(Keep keep)
+void FolderRead::readEntries(Keep keep, const std::atomic_bool *giveUp)
 {
     // Read straight from the kernel into one buffer for all folders: a
     // folder is read whole before any other is opened.
@@ -118,6 +158,8 @@ void FolderRead::readEntries(Keep keep)
             offset += entry->d_reclen;
             add(entry, keep);
         }
+        if (giveUp && giveUp->load(std::memory_order_relaxed))
+            return;
     }
     sortAsSearched();
 }
@@ -132,19 +174,34 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
     const quint32 attributes = attributesOf(m_fd, entry);
     if (keep == Keep::FoldersOnly && !(attributes & AttrDirectory))
         return;
-    const qsizetype offset = m_rawNames.size();
+    FolderItem item;
+    item.attributes = attributes;
+    item.rawOffset = m_rawNames.size();
     const qsizetype length = qsizetype(strlen(entry->d_name));
+    item.rawLength = quint32(length);
     m_rawNames.append(entry->d_name, length + 1);
-    bool changed = false;
-    QString shown = displayName(QByteArrayView(entry->d_name, length), &changed);
-    m_items.push_back({std::move(shown), attributes, offset, changed});
+    if (!isPlain(entry->d_name, length)) {
+        const QString shown = displayName(QByteArrayView(entry->d_name, length), &item.nameChanged);
+        item.shownOffset = qsizetype(m_shownNames.size());
+        item.shownLength = quint32(shown.size());
+        const auto *units = reinterpret_cast<const char16_t *>(shown.constData());
+        m_shownNames.insert(m_shownNames.end(), units, units + shown.size());
+    }
+    m_items.push_back(item);
 }
 
 void FolderRead::sortAsSearched()
 {
     const char *raw = m_rawNames.constData();
-    const auto byName = [raw](const FolderItem &a, const FolderItem &b) {
-        const int order = compareNames(a.name, b.name);
+    const char16_t *shown = m_shownNames.data();
+    const auto units = [raw, shown](const FolderItem &item) {
+        if (item.shownOffset < 0)
+            return SortUnits{reinterpret_cast<const uchar *>(raw + item.rawOffset), nullptr,
+                             qsizetype(item.rawLength)};
+        return SortUnits{nullptr, shown + item.shownOffset, qsizetype(item.shownLength)};
+    };
+    const auto byName = [raw, units](const FolderItem &a, const FolderItem &b) {
+        const int order = compareNames(units(a), units(b));
         if (order != 0)
             return order < 0;
         // Names that differ only in case: a stable order.
@@ -156,6 +213,21 @@ void FolderRead::sortAsSearched()
     });
     std::sort(m_items.begin(), rest, byName);
     std::sort(rest, m_items.end(), byName);
+}
+
+FolderRead &FolderRead::operator=(FolderRead &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    close();
+    m_fd = std::exchange(other.m_fd, -1);
+    m_error = other.m_error;
+    m_device = other.m_device;
+    m_inode = other.m_inode;
+    m_rawNames = std::move(other.m_rawNames);
+    m_shownNames = std::move(other.m_shownNames);
+    m_items = std::move(other.m_items);
+    return *this;
 }
 
 bool FolderRead::reopen(int at, const char *path)
@@ -185,7 +257,15 @@ bool FolderRead::nameMatches(const FolderItem &item, const NameMask &mask) const
 {
     if (mask.matchesAll())
         return true;
-    return mask.matches(item.nameChanged ? decodedName(rawName(item)) : item.name);
+    return mask.matches(item.nameChanged ? decodedName(rawName(item)) : name(item));
+}
+
+QString FolderRead::name(const FolderItem &item) const
+{
+    if (item.shownOffset < 0)
+        return QString::fromLatin1(rawName(item), qsizetype(item.rawLength));
+    return QString(reinterpret_cast<const QChar *>(m_shownNames.data() + item.shownOffset),
+                   qsizetype(item.shownLength));
 }
 
 } // namespace talvex

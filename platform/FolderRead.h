@@ -6,18 +6,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <dirent.h>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace talvex {
 
-// One entry of a folder read whole.
+// One entry of a folder read whole. Its name lives in the read's blocks:
+// the bytes the file system holds, and for a name that is not plain ASCII
+// its decoded form as well. A folder of a million files then costs the
+// names' bytes and this, not a string and an allocation a name.
 struct FolderItem
 {
-    QString name;           // for display: decoded, control characters shown as "?"
-    quint32 attributes = 0; // folder-search bits, without read-only
     qsizetype rawOffset = 0;
+    qsizetype shownOffset = -1; // into the decoded names; -1: plain ASCII, shown as it is
+    quint32 rawLength = 0;
+    quint32 shownLength = 0;
+    quint32 attributes = 0;   // folder-search bits, without read-only
     bool nameChanged = false; // a control character was replaced
 
     bool isDirectory() const { return attributes & AttrDirectory; }
@@ -35,6 +42,9 @@ public:
     ~FolderRead() { close(); }
     FolderRead(const FolderRead &) = delete;
     FolderRead &operator=(const FolderRead &) = delete;
+    // A read made on another thread is handed to the walk whole, descriptor and all.
+    FolderRead(FolderRead &&other) noexcept { *this = std::move(other); }
+    FolderRead &operator=(FolderRead &&other) noexcept;
 
     // What a read keeps: every entry, or the folders alone (links to folders
     // included), whose other entries are then passed over before their names
@@ -46,9 +56,10 @@ public:
     // or cannot be read.
     bool read(int at, const char *path, Keep keep = Keep::Everything);
     // The two halves of read(), so a walk can decide on a folder by its
-    // identity before it reads a single entry of it.
+    // identity before it reads a single entry of it. A read that `giveUp`
+    // turns true meanwhile ends early, its entries not to be used.
     bool open(int at, const char *path);
-    void readEntries(Keep keep = Keep::Everything);
+    void readEntries(Keep keep = Keep::Everything, const std::atomic_bool *giveUp = nullptr);
     // The errno of the open that failed, or of a read that ended early; 0
     // when the folder was read whole.
     int error() const { return m_error; }
@@ -67,6 +78,8 @@ public:
     {
         return m_rawNames.constData() + item.rawOffset;
     }
+    // The item's name for display: decoded, control characters shown as "?".
+    QString name(const FolderItem &item) const;
     // The item's name as the mask sees it: decoded, control characters kept.
     bool nameMatches(const FolderItem &item, const NameMask &mask) const;
 
@@ -82,6 +95,7 @@ private:
     dev_t m_device = 0;
     ino_t m_inode = 0;
     QByteArray m_rawNames;
+    std::vector<char16_t> m_shownNames; // the names that are not plain ASCII
     std::vector<FolderItem> m_items;
 };
 

@@ -27,35 +27,47 @@ bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 
         folder = "/";
     const NameMask mask(decodedName(namePart(pattern)));
 
-    FolderRead read;
     const FolderRead::Keep keep =
         limit == Limit::Folders ? FolderRead::Keep::FoldersOnly : FolderRead::Keep::Everything;
-    if (!read.read(folderFd, folder.constData(), keep))
+    if (!m_read.read(folderFd, folder.constData(), keep))
         return false;
     // Everything is read now: a deep walk keeps no folder open while it descends.
-    read.close();
-    for (const FolderItem &item : read.items()) {
-        if (passesAttributeMask(item.attributes, attributeMask) && read.nameMatches(item, mask))
-            m_entries.push_back({QByteArray(read.rawName(item)), item.name, item.attributes});
+    m_read.close();
+    const std::vector<FolderItem> &items = m_read.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (passesAttributeMask(items[i].attributes, attributeMask) &&
+            m_read.nameMatches(items[i], mask))
+            m_matches.push_back(i);
     }
-    if (m_entries.empty())
+    if (m_matches.empty())
         return false;
     m_index = 0;
+    takeEntry();
     return true;
 }
 
 bool FolderSearch::findNext()
 {
-    if (m_index + 1 >= m_entries.size())
+    if (m_index + 1 >= m_matches.size())
         return false;
     ++m_index;
+    takeEntry();
     return true;
+}
+
+void FolderSearch::takeEntry()
+{
+    const FolderItem &item = m_read.items()[m_matches[m_index]];
+    m_entry.rawName = QByteArray::fromRawData(m_read.rawName(item), qsizetype(item.rawLength));
+    m_entry.name = m_read.name(item);
+    m_entry.attributes = item.attributes;
 }
 
 void FolderSearch::close()
 {
-    m_entries.clear();
+    m_matches.clear();
     m_index = 0;
+    m_entry = FoundEntry();
 }
 
 } // namespace talvex

@@ -48,11 +48,19 @@ public:
     bool findNext();
     void close();
 
-    const FoundEntry &entry() const { return m_entries[m_index]; }
+    // Valid until the next findNext() or close(): its raw name borrows the
+    // search's bytes.
+    const FoundEntry &entry() const { return m_entry; }
 
 private:
-    std::vector<FoundEntry> m_entries;
+    void takeEntry();
+
+    // The folder read whole, and which of its items match: a folder of a
+    // million names is not copied name by name.
+    FolderRead m_read;
+    std::vector<size_t> m_matches;
     size_t m_index = 0;
+    FoundEntry m_entry;
 };
 
 } // namespace talvex

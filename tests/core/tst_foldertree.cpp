@@ -57,6 +57,24 @@ void makeMusic(const FolderFixture &fx)
     fx.folder("Leer");
 }
 
+// A host that takes the lines whenever the walk passes them on, as the
+// command line's does, and keeps how many the walk held at most.
+class DrainingHost : public FakeRunHost
+{
+public:
+    void passOnLines() override
+    {
+        most = std::max(most, lines.size());
+        for (const QString &line : lines)
+            passed.append(line);
+        lines.clear();
+    }
+
+    TreeLineList lines;
+    QStringList passed;
+    qsizetype most = 0;
+};
+
 } // namespace
 
 class TestFolderTree : public QObject
@@ -64,6 +82,7 @@ class TestFolderTree : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void bigFolderPassesItsLinesOn();
     void lineFormats_data();
     void lineFormats();
     void countUpdatesPerVisitedEntry();
@@ -433,6 +452,24 @@ void TestFolderTree::fixedTexts()
              (QStringList{QString(), "---  Benutzer hat Vorgang abgebrochen  ---"}));
     QCOMPARE(treeClosingLines(Stop::ByWatchdog),
              (QStringList{QString(), "---  Programmkontrolle hat Vorgang abgebrochen  ---"}));
+}
+
+void TestFolderTree::bigFolderPassesItsLinesOn()
+{
+    FolderFixture fx;
+    const int files = 10000;
+    QStringList expected{QString(), heading(fx.root())};
+    for (int i = 0; i < files; ++i) {
+        const QByteArray name = "Lied " + QByteArray::number(i).rightJustified(5, '0') + ".mp3";
+        fx.file(name);
+        expected.append(QString::fromLatin1(name));
+    }
+    DrainingHost host;
+    listFolderTree(host, Form(true), host.lines, fx.root(), QStringLiteral("*"), true);
+    host.passOnLines();
+    QCOMPARE(host.passed, expected);
+    // The folder's lines went on while it was listed, not all at its end.
+    QVERIFY2(host.most < files / 2, qPrintable(QString::number(host.most)));
 }
 
 QTEST_GUILESS_MAIN(TestFolderTree)
