@@ -73,6 +73,7 @@ public:
             folder += '/';
         m_writer.begin(startOf(folder));
         m_shownPath = displayName(folder);
+        readAheadBelow(0);
         if (!m_descent.enterStart(folder)) {
             reportSkip(m_options.relative ? QStringLiteral(".") : treeHeadingPath(m_shownPath));
             countUpdateAndYield(m_host);
@@ -163,10 +164,12 @@ private:
             return false;
         if (isExcluded(item))
             return false;
+        // Taken before the descent moves on: the item belongs to this folder's read.
+        const QString name = m_descent.innermost().name(item);
         const qsizetype shownLength = m_shownPath.size();
-        m_shownPath.append(item.name).append(QLatin1Char('/'));
+        m_shownPath.append(name).append(QLatin1Char('/'));
         const QString shown =
-            m_options.relative ? m_relativePath + item.name : treeHeadingPath(m_shownPath);
+            m_options.relative ? m_relativePath + name : treeHeadingPath(m_shownPath);
         if (!onStartFileSystem(rawName, shown) || !enter(rawName, shown)) {
             m_shownPath.truncate(shownLength);
             return false;
@@ -174,8 +177,8 @@ private:
         if (!m_rawPath.isEmpty())
             m_rawPath += '/';
         m_rawPath += rawName;
-        m_relativePath.append(item.name).append(QLatin1Char('/'));
-        entered(rawName, item.name);
+        m_relativePath.append(name).append(QLatin1Char('/'));
+        entered(rawName, name);
         return true;
     }
 
@@ -192,8 +195,17 @@ private:
         return false;
     }
 
+    // The folders read ahead are those the walk will enter: none hidden, and
+    // none below the depth limit, where reading them would be for nothing.
+    void readAheadBelow(qsizetype depth)
+    {
+        const bool last = m_options.maxDepth >= 0 && depth >= m_options.maxDepth;
+        m_descent.readAheadFolders(last ? 0 : kDescentSearchMask);
+    }
+
     bool enter(const char *rawName, const QString &shown)
     {
+        readAheadBelow(qsizetype(m_levels.size()));
         if (m_descent.enter(rawName))
             return true;
         reportSkip(shown);
@@ -240,7 +252,7 @@ private:
                 !read.nameMatches(item, m_mask) || isExcluded(item))
                 continue;
             file.rawName = QByteArrayView(read.rawName(item));
-            file.name = item.name;
+            file.name = read.name(item);
             file.nameIsUtf8 = isValidUtf8(file.rawName);
             if (m_needSize || m_needDate)
                 askFile(read.fd(), read.rawName(item), file);
