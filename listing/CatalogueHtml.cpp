@@ -3,6 +3,9 @@
 
 #include <QLocale>
 
+#include <cstdio>
+#include <cstring>
+
 namespace talvex {
 
 namespace {
@@ -40,10 +43,28 @@ void appendEscaped(QByteArray &out, const QString &text)
     }
 }
 
+// The German locale's digits, grouped by "." in threes, written by hand: a
+// file's row asks for three numbers and a date, and the locale's own
+// formatting was a third of the whole catalogue's time (measured at 200 000
+// files).
+QString groupedDigits(qint64 value)
+{
+    const QByteArray digits = QByteArray::number(value < 0 ? -value : value);
+    QString text;
+    text.reserve(digits.size() + digits.size() / 3 + 1);
+    if (value < 0)
+        text += QLatin1Char('-');
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += QLatin1Char('.');
+        text += QLatin1Char(digits[i]);
+    }
+    return text;
+}
+
 QString bytesText(qint64 bytes)
 {
-    return german().toString(bytes) +
-           (bytes == 1 ? QStringLiteral(" Byte") : QStringLiteral(" Bytes"));
+    return groupedDigits(bytes) + (bytes == 1 ? QStringLiteral(" Byte") : QStringLiteral(" Bytes"));
 }
 
 // For people: under a kilobyte the bytes, above one decimal of the next unit up.
@@ -58,12 +79,33 @@ QString sizeText(qint64 bytes)
         value /= 1024;
         ++unit;
     }
-    return german().toString(value, 'f', 1) + QLatin1Char(' ') + QLatin1String(units[unit]);
+    // Rounded as the locale rounds: printf's exact decimal of the double.
+    char fixed[32];
+    std::snprintf(fixed, sizeof fixed, "%.1f", value);
+    const char *point = std::strchr(fixed, '.');
+    const qint64 whole =
+        QByteArray(fixed, point ? point - fixed : qsizetype(std::strlen(fixed))).toLongLong();
+    return groupedDigits(whole) + QLatin1Char(',') + QLatin1Char(point ? point[1] : '0') +
+           QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+// "dd.MM.yyyy HH:mm" without the locale's format parser.
+QByteArray minuteText(const QDateTime &time)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    time.date().getDate(&year, &month, &day);
+    const QTime clock = time.time();
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", day, month,
+                                     year, clock.hour(), clock.minute());
+    return QByteArray(text, length);
 }
 
 QString countText(qint64 count, const QString &one, const QString &many)
 {
-    return german().toString(count) + QLatin1Char(' ') + (count == 1 ? one : many);
+    return groupedDigits(count) + QLatin1Char(' ') + (count == 1 ? one : many);
 }
 
 // A name the file system holds as bytes that are not UTF-8, with those bytes shown.
@@ -155,8 +197,7 @@ public:
         if (m_columns & ColumnDate) {
             h += "<td>";
             if (file.modified.isValid())
-                appendEscaped(h,
-                              german().toString(file.modified, QStringLiteral("dd.MM.yyyy HH:mm")));
+                h += minuteText(file.modified);
             h += "</td>";
         }
         // No line break between rows: one text node less a file for the browser to build.
