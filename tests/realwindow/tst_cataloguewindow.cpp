@@ -89,9 +89,11 @@ void saveCatalogueAs(TForm1 &f, const QString &nameFilter, const QString &fileNa
         for (int i = 0; i < types->count() && types->currentText() != nameFilter; ++i)
             QTest::keyClick(types, Qt::Key_Down);
         dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(fileName);
-        // The toolkit's own question before it overwrites a file: yes.
+        // The toolkit's own question before it overwrites a file: yes. Asked
+        // only when the file is there, so it is waited for only while the file
+        // dialog lives.
         whenModalDialogShows<QMessageBox>(
-            [](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+            [](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); }, dialog);
         // QFileDialog hides accept(); the dialog's own one runs through the base.
         static_cast<QDialog *>(dialog)->accept();
     });

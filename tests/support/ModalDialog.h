@@ -7,9 +7,11 @@
 
 // Answers the next modal dialog of type Dialog as soon as it is shown; the
 // dialog's exec() blocks the test, so the answer has to come from a timer.
-template <typename Dialog> void whenModalDialogShows(std::function<void(Dialog *)> answer)
+// A dialog that may not come at all is waited for only while `owner` lives.
+template <typename Dialog>
+void whenModalDialogShows(std::function<void(Dialog *)> answer, QObject *owner = nullptr)
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(owner);
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
