@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -72,13 +73,33 @@ template <typename Open> bool FolderDescent::withDescriptor(size_t keep, Open op
     return open();
 }
 
+// Reading ahead pays where a folder's open waits for a disk or a network
+// and costs where it does not: on a warm cache an open takes a few
+// microseconds, and the threads' hand-over made `talvex-list tree /usr`
+// take 0.37 to 0.45 s instead of 0.33 s, its system time 0.29 to 0.37 s
+// instead of 0.17 to 0.20 s (measured). An open that waited this long means
+// the file system is slow (1 ms an operation on the latency benchmark's,
+// more from a cold disk).
+const auto kSlowOpen = std::chrono::microseconds(250);
+
+template <typename Open> bool FolderDescent::timedOpen(Open open)
+{
+    if (m_aheadWanted || m_aheadDescriptors == 0)
+        return open();
+    const auto began = std::chrono::steady_clock::now();
+    const bool opened = open();
+    if (std::chrono::steady_clock::now() - began >= kSlowOpen)
+        m_aheadWanted = true;
+    return opened;
+}
+
 bool FolderDescent::enterStart(const QByteArray &path)
 {
     while (!m_levels.empty())
         leave();
     auto level = std::make_unique<Level>();
     level->nameInParent = path.isEmpty() ? QByteArray(".") : path;
-    if (!level->read.open(AT_FDCWD, level->nameInParent.constData())) {
+    if (!timedOpen([&] { return level->read.open(AT_FDCWD, level->nameInParent.constData()); })) {
         m_lastSkip = FolderSkip::Unreadable;
         m_lastError = level->read.error();
         return false;
@@ -105,8 +126,9 @@ bool FolderDescent::enter(const char *rawName)
     level->nameInParent = rawName;
     bool entriesRead = false;
     // A read made ahead, else the walk's own, as if there were no threads.
-    if (!takeReadAhead(rawName, level->read, entriesRead) &&
-        !withDescriptor(parent, [&] { return level->read.open(at, rawName); })) {
+    if (!takeReadAhead(rawName, level->read, entriesRead) && !timedOpen([&] {
+            return withDescriptor(parent, [&] { return level->read.open(at, rawName); });
+        })) {
         m_lastSkip = FolderSkip::Unreadable;
         m_lastError = level->read.error();
         return false;
@@ -137,7 +159,7 @@ void FolderDescent::leave()
 
 void FolderDescent::readAheadOfInnermost()
 {
-    if (m_aheadDescriptors == 0)
+    if (m_aheadDescriptors == 0 || !m_aheadWanted)
         return;
     Level &level = *m_levels.back();
     const FolderRead &read = level.read;

@@ -62,6 +62,9 @@ public:
     // Only the subfolders that pass `attributeMask` are read ahead: those
     // the walk goes on to enter. Every subfolder, unless told.
     void readAheadFolders(quint32 attributeMask) { m_aheadMask = attributeMask; }
+    // Reading ahead begins with the first folder that was slow to open (see
+    // FolderDescent.cpp); this begins it at once, for tests and measurements.
+    void readAheadAtOnce() { m_aheadWanted = true; }
 
     int descriptorLimit() const { return m_limit; }
     // The most descriptors held at once by the reads ahead, which count
@@ -79,6 +82,9 @@ private:
     };
     // Queues the innermost folder's subfolders for reading ahead.
     void readAheadOfInnermost();
+    // Opens a folder the walk reads itself, and learns from how long the
+    // open took whether reading ahead is worth its threads.
+    template <typename Open> bool timedOpen(Open open);
     // The read made ahead of the innermost folder's subfolder `rawName`, if any.
     bool takeReadAhead(const char *rawName, FolderRead &read, bool &entriesRead);
     // The innermost folder's descriptor, opened again when it gave it back;
@@ -94,6 +100,7 @@ private:
 
     // Before the levels: the threads end after every level has let go of its reads.
     std::unique_ptr<ReadAhead> m_readAhead;
+    bool m_aheadWanted = false;
     std::vector<std::unique_ptr<Level>> m_levels;
     WalkedFolders m_walked;
     FolderSkip m_lastSkip = FolderSkip::None;

@@ -206,6 +206,7 @@ void TestFolderDescent::readAheadWalksAsOneThread()
     const bool same = asOrdinaryUser([&] {
         FolderDescent oneThread(kOneThread);
         FolderDescent readAhead(descriptors);
+        readAhead.readAheadAtOnce();
         readAhead.readAheadFolders(aheadMask);
         const QStringList expected = walkLog(oneThread, fx.path("s"));
         const QStringList log = walkLog(readAhead, fx.path("s"));
@@ -233,12 +234,14 @@ void TestFolderDescent::readAheadStaysWithinTheProcessLimit()
         // Stopped after each folder in turn, counting what is open there.
         for (int step = 1; step <= expected.size(); ++step) {
             FolderDescent descent;
+            descent.readAheadAtOnce();
             if (descent.descriptorLimit() != 20)
                 return false;
             walkLog(descent, fx.path("s"), step);
             most = std::max(most, openDescriptors() - before);
         }
         FolderDescent descent;
+        descent.readAheadAtOnce();
         const QStringList log = walkLog(descent, fx.path("s"));
         return sameWalk(expected, log) && most <= descent.descriptorLimit() &&
                descent.readAheadDescriptors() > 0 &&
@@ -265,6 +268,7 @@ void TestFolderDescent::stopLeavesNoReadBehind()
     {
         // A stop leaves the descent where it is, with reads queued and under way.
         FolderDescent descent;
+        descent.readAheadAtOnce();
         walkLog(descent, fx.path("s"), entered);
         QVERIFY(descent.readAheadDescriptors() > 0);
     }
