@@ -9,41 +9,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
-
-struct Run
-{
-    double ms = -1;
-    double peakMb = 0; // the child's maximum resident set
-};
-
-// A program run to its end, its output to /dev/null; its time and the peak
-// memory the kernel noted for it.
-Run runProgram(const std::vector<QByteArray> &arguments)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char *> argv;
-    for (const QByteArray &argument : arguments)
-        argv.push_back(const_cast<char *>(argument.constData()));
-    argv.push_back(nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    pid_t pid = 0;
-    int status = 0;
-    rusage usage{};
-    const bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                    ::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
-                    WEXITSTATUS(status) == 0;
-    Run run;
-    run.ms = ok ? clock.nsecsElapsed() / 1e6 : -1;
-    run.peakMb = usage.ru_maxrss / 1024.0;
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 struct Contender
 {
@@ -92,12 +59,12 @@ int main(int argc, char **argv)
         else
             contender.arguments.push_back(root);
     }
-    runProgram(contenders.front().arguments); // the same warm cache for all
+    bench::runProgram(contenders.front().arguments); // the same warm cache for all
     // Round by round, so a busy spell of the machine slows every contender alike.
     for (int i = 0; i < rounds; ++i) {
         for (Contender &contender : contenders) {
-            const Run run = runProgram(contender.arguments);
-            contender.ms.push_back(run.ms);
+            const bench::Run run = bench::runProgram(contender.arguments);
+            contender.ms.push_back(run.ok ? run.ms : -1);
             contender.peakMb = std::max(contender.peakMb, run.peakMb);
         }
     }
@@ -126,10 +93,11 @@ int main(int argc, char **argv)
         }
         std::printf("peak memory %8lld names:", bench::names(scaled));
         for (const char *format : {"text", "csv", "json", "markdown", "html"}) {
-            const Run run = runProgram({list, "tree", "--format", format, "--summary", scaledRoot});
+            const bench::Run run =
+                bench::runProgram({list, "tree", "--format", format, "--summary", scaledRoot});
             std::printf("  %s %.1f MB (%.0f ms)", format, run.peakMb, run.ms);
         }
-        const Run treeRun = runProgram({"tree", "-a", "-J", "-s", "-D", scaledRoot});
+        const bench::Run treeRun = bench::runProgram({"tree", "-a", "-J", "-s", "-D", scaledRoot});
         std::printf("  tree -J %.1f MB\n", treeRun.peakMb);
         std::fflush(stdout);
     }
