@@ -23,30 +23,6 @@ namespace talvex {
 
 namespace {
 
-const CatalogueFormat kFormats[] = {CatalogueFormat::Text, CatalogueFormat::Csv,
-                                    CatalogueFormat::Json, CatalogueFormat::Html,
-                                    CatalogueFormat::Markdown};
-
-class NoOutput : public CatalogueOutput
-{
-public:
-    void write(QByteArrayView) override {}
-};
-
-// The formats offered: those that have a writer in this build.
-QList<CatalogueFormat> formatsOffered()
-{
-    QList<CatalogueFormat> formats;
-    NoOutput out;
-    for (CatalogueFormat format : kFormats) {
-        CatalogueOptions options;
-        options.format = format;
-        if (makeCatalogueWriter(options, out))
-            formats << format;
-    }
-    return formats;
-}
-
 // Kept for this run only, as nothing else of the program is kept.
 QString lastCatalogueFolder;
 CatalogueFormat lastCatalogueFormat = CatalogueFormat::Text;
@@ -75,7 +51,7 @@ CatalogueFormat formatOf(const QList<CatalogueFormat> &offered, const QString &f
 
 std::optional<CatalogueChoice> askCatalogueFile(QWidget *parent, const QByteArray &folder)
 {
-    const QList<CatalogueFormat> offered = formatsOffered();
+    const QList<CatalogueFormat> offered = catalogueFormats();
     QFileDialog dialog(parent, QStringLiteral("Katalog speichern"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

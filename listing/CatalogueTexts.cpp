@@ -33,6 +33,14 @@ const FormatText &textOf(CatalogueFormat format)
 
 } // namespace
 
+QList<CatalogueFormat> catalogueFormats()
+{
+    QList<CatalogueFormat> formats;
+    for (const FormatText &text : kFormats)
+        formats << text.format;
+    return formats;
+}
+
 std::optional<CatalogueFormat> catalogueFormatFromName(QStringView name)
 {
     for (const FormatText &text : kFormats) {

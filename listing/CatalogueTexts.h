@@ -2,6 +2,7 @@
 
 #include "listing/Catalogue.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -11,6 +12,8 @@ namespace talvex {
 // A format by the name the command line and a saved setting use: "text",
 // "csv", "json", "html", "markdown"; no such format: nullopt.
 std::optional<CatalogueFormat> catalogueFormatFromName(QStringView name);
+// Every format, in the order a file dialog offers them.
+QList<CatalogueFormat> catalogueFormats();
 QString catalogueFormatName(CatalogueFormat format);
 // The file name suffix, without the dot ("csv", "md" ...).
 QString catalogueFileSuffix(CatalogueFormat format);
