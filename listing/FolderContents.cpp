@@ -18,10 +18,6 @@ QString contentsTextStart()
 
 namespace {
 
-// A folder of a million files is handed on in slices: its lines are never
-// all held at once.
-const qsizetype kSliceLines = 4096;
-
 void folderContentsSlices(const QString &entryText, const QByteArray &rawName,
                           const QString &folderLabel, const QString &filter, bool perLine,
                           qint32 &nameCount, bool listNames, bool namesAsBytes,
@@ -45,7 +41,7 @@ void folderContentsSlices(const QString &entryText, const QByteArray &rawName,
             contents += namesAsBytes ? nameAsBytes(e.rawName) : e.name;
             if (perLine) {
                 lines.append(contents);
-                if (lines.size() >= kSliceLines) {
+                if (lines.size() >= kLinesPassedOnAtOnce) {
                     deliver(lines);
                     lines.clear();
                 }

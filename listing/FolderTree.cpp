@@ -16,8 +16,6 @@ namespace {
 // The file search leaves out folders; the descent visits nothing hidden.
 const quint32 kFileSearchMask = MaskNoFolders;
 const quint32 kDescentSearchMask = MaskNothingHidden;
-// Within one folder, its lines go on in slices of this many.
-const qint32 kLinesAtOnce = 4096;
 
 // The walk keeps its own stack instead of recursing, so no depth of folders
 // can exhaust the thread's stack; each level is one call of the walk.
@@ -146,7 +144,7 @@ private:
             const QString name = m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item);
             if (perLine) {
                 m_lines.append(name);
-                if (count % kLinesAtOnce == 0)
+                if (count % kLinesPassedOnAtOnce == 0)
                     m_host.passOnLines();
             } else {
                 appendToFolderLine(folderLine, name);

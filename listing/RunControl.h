@@ -49,6 +49,10 @@ public:
     bool stopAsked() { return stopState() != Stop::None; }
 };
 
+// A folder's lines go on in slices of this many, so a folder of a million
+// files never holds all its lines at once.
+constexpr qint32 kLinesPassedOnAtOnce = 4096;
+
 inline QString countText(qint32 count)
 {
     return QString::number(count);
