@@ -137,7 +137,7 @@ private:
     // Takes the innermost folder on to its next subfolder, or to its end.
     void goOn()
     {
-        const std::vector<FolderItem> &items = m_descent.innermost().items();
+        const auto &items = m_descent.innermost().items();
         while (m_levels.back().next < items.size()) {
             const FolderItem &item = items[m_levels.back().next++];
             if (!passesAttributeMask(item.attributes, kDescentSearchMask))

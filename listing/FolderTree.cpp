@@ -62,7 +62,7 @@ private:
     // Takes the innermost call on to its next subfolder, or to its end.
     void goOn()
     {
-        const std::vector<FolderItem> &items = m_descent.innermost().items();
+        const auto &items = m_descent.innermost().items();
         while (m_calls.back().next < items.size()) {
             const FolderItem &item = items[m_calls.back().next++];
             if (!passesAttributeMask(item.attributes, kDescentSearchMask))

@@ -1,5 +1,6 @@
 #include "platform/FolderRead.h"
 
+#include "platform/NameOrder.h"
 #include "platform/NameText.h"
 
 #include <algorithm>
@@ -12,62 +13,6 @@
 namespace talvex {
 
 namespace {
-
-// The order of the folder search: each name upper-cased, one UTF-16 unit at
-// a time, then compared by units, so "_", "[" and "^" come after "Z". ASCII,
-// the common case, is upper-cased in line.
-char16_t upperUnit(char16_t c)
-{
-    if (c < 0x80)
-        return c >= 'a' && c <= 'z' ? char16_t(c - ('a' - 'A')) : c;
-    const char32_t upper = QChar::toUpper(char32_t(c));
-    return upper > 0xffff ? c : char16_t(upper);
-}
-
-char16_t upperAscii(char16_t c)
-{
-    return c >= 'a' && c <= 'z' ? char16_t(c - ('a' - 'A')) : c;
-}
-
-// A name as the order sees it: its shown text, one UTF-16 unit at a time,
-// without a decoded copy of a plain ASCII name.
-struct SortUnits
-{
-    const uchar *bytes = nullptr; // plain ASCII
-    const char16_t *units = nullptr;
-    qsizetype size = 0;
-};
-
-template <typename A, typename B, typename Upper>
-int compareUnits(const A *a, qsizetype aSize, const B *b, qsizetype bSize, Upper upper)
-{
-    const qsizetype common = qMin(aSize, bSize);
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t ca = a[i];
-        const char16_t cb = b[i];
-        if (ca == cb)
-            continue;
-        const int ua = upper(ca);
-        const int ub = upper(cb);
-        if (ua != ub)
-            return ua - ub;
-    }
-    return aSize == bSize ? 0 : aSize < bSize ? -1 : 1;
-}
-
-int compareNames(const SortUnits &a, const SortUnits &b)
-{
-    // Both plain ASCII, the common case: the bytes are the units.
-    const auto ascii = [](char16_t c) { return upperAscii(c); };
-    const auto any = [](char16_t c) { return upperUnit(c); };
-    if (a.bytes && b.bytes)
-        return compareUnits(a.bytes, a.size, b.bytes, b.size, ascii);
-    if (a.bytes)
-        return compareUnits(a.bytes, a.size, b.units, b.size, any);
-    if (b.bytes)
-        return compareUnits(a.units, a.size, b.bytes, b.size, any);
-    return compareUnits(a.units, a.size, b.units, b.size, any);
-}
 
 // Printable ASCII throughout: shown as it is, ordered by its bytes.
 bool isPlain(const char *name, qsizetype length)
@@ -176,43 +121,40 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
         return;
     FolderItem item;
     item.attributes = attributes;
-    item.rawOffset = m_rawNames.size();
-    const qsizetype length = qsizetype(strlen(entry->d_name));
+    item.rawOffset = qsizetype(m_rawNames.size());
+    const size_t length = strlen(entry->d_name);
     item.rawLength = quint32(length);
     m_rawNames.append(entry->d_name, length + 1);
-    if (!isPlain(entry->d_name, length)) {
-        const QString shown = displayName(QByteArrayView(entry->d_name, length), &item.nameChanged);
-        item.shownOffset = qsizetype(m_shownNames.size());
-        item.shownLength = quint32(shown.size());
-        const auto *units = reinterpret_cast<const char16_t *>(shown.constData());
-        m_shownNames.insert(m_shownNames.end(), units, units + shown.size());
+    if (!isPlain(entry->d_name, qsizetype(length))) {
+        // Decoded straight into the block; only a name that is not valid
+        // UTF-8 takes the way through a string of its own.
+        const QByteArrayView raw(entry->d_name, qsizetype(length));
+        const size_t start = m_shownNames.size();
+        qsizetype units = displayValidUtf8(raw, m_shownNames.grow(length), &item.nameChanged);
+        if (units < 0) {
+            const QString shown = displayName(raw, &item.nameChanged);
+            m_shownNames.truncate(start);
+            units = shown.size();
+            m_shownNames.append(reinterpret_cast<const char16_t *>(shown.constData()),
+                                size_t(units));
+        } else {
+            m_shownNames.truncate(start + size_t(units));
+        }
+        item.shownOffset = qsizetype(start);
+        item.shownLength = quint32(units);
     }
     m_items.push_back(item);
 }
 
 void FolderRead::sortAsSearched()
 {
-    const char *raw = m_rawNames.constData();
-    const char16_t *shown = m_shownNames.data();
-    const auto units = [raw, shown](const FolderItem &item) {
-        if (item.shownOffset < 0)
-            return SortUnits{reinterpret_cast<const uchar *>(raw + item.rawOffset), nullptr,
-                             qsizetype(item.rawLength)};
-        return SortUnits{nullptr, shown + item.shownOffset, qsizetype(item.shownLength)};
-    };
-    const auto byName = [raw, units](const FolderItem &a, const FolderItem &b) {
-        const int order = compareNames(units(a), units(b));
-        if (order != 0)
-            return order < 0;
-        // Names that differ only in case: a stable order.
-        return strcmp(raw + a.rawOffset, raw + b.rawOffset) < 0;
-    };
+    const char *raw = m_rawNames.data();
     // "." and ".." go first, picked out once instead of at every comparison.
     const auto rest = std::partition(m_items.begin(), m_items.end(), [raw](const FolderItem &item) {
-        return isDotOrDotDot(raw + item.rawOffset);
+        return item.rawLength <= 2 && isDotOrDotDot(raw + item.rawOffset);
     });
-    std::sort(m_items.begin(), rest, byName);
-    std::sort(rest, m_items.end(), byName);
+    sortByShownName(m_items.begin(), rest, raw, m_shownNames.data());
+    sortByShownName(rest, m_items.end(), raw, m_shownNames.data());
 }
 
 FolderRead &FolderRead::operator=(FolderRead &&other) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Attributes.h"
+#include "platform/GrowingBlock.h"
 #include "platform/NameMask.h"
 
 #include <QByteArray>
@@ -72,12 +73,9 @@ public:
     int fd() const { return m_fd; }
     dev_t device() const { return m_device; }
     ino_t inode() const { return m_inode; }
-    const std::vector<FolderItem> &items() const { return m_items; }
+    const GrowingBlock<FolderItem> &items() const { return m_items; }
     // NUL-terminated, the bytes the file system holds.
-    const char *rawName(const FolderItem &item) const
-    {
-        return m_rawNames.constData() + item.rawOffset;
-    }
+    const char *rawName(const FolderItem &item) const { return m_rawNames.data() + item.rawOffset; }
     // The item's name for display: decoded, control characters shown as "?".
     QString name(const FolderItem &item) const;
     // The item's name as the mask sees it: decoded, control characters kept.
@@ -94,9 +92,9 @@ private:
     int m_error = 0;
     dev_t m_device = 0;
     ino_t m_inode = 0;
-    QByteArray m_rawNames;
-    std::vector<char16_t> m_shownNames; // the names that are not plain ASCII
-    std::vector<FolderItem> m_items;
+    GrowingBlock<char> m_rawNames;
+    GrowingBlock<char16_t> m_shownNames; // the names that are not plain ASCII
+    GrowingBlock<FolderItem> m_items;
 };
 
 bool isDotOrDotDot(const char *name);

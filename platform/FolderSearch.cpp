@@ -33,7 +33,7 @@ bool FolderSearch::findFirstIn(int folderFd, const QByteArray &pattern, quint32 
         return false;
     // Everything is read now: a deep walk keeps no folder open while it descends.
     m_read.close();
-    const std::vector<FolderItem> &items = m_read.items();
+    const auto &items = m_read.items();
     for (size_t i = 0; i < items.size(); ++i) {
         if (passesAttributeMask(items[i].attributes, attributeMask) &&
             m_read.nameMatches(items[i], mask))

@@ -40,10 +40,22 @@ namespace {
 // surrogate, past U+10FFFF, cut off), which the decoder then handles.
 std::optional<QString> shownValidUtf8(QByteArrayView raw, bool *replaced)
 {
+    QString text(raw.size(), Qt::Uninitialized); // never more code units than bytes
+    const qsizetype units =
+        displayValidUtf8(raw, reinterpret_cast<char16_t *>(text.data()), replaced);
+    if (units < 0)
+        return std::nullopt;
+    text.truncate(units);
+    return text;
+}
+
+} // namespace
+
+qsizetype displayValidUtf8(QByteArrayView raw, char16_t *shown, bool *replaced)
+{
     const auto *b = reinterpret_cast<const unsigned char *>(raw.data());
     const qsizetype n = raw.size();
-    QString text(n, Qt::Uninitialized); // never more code units than bytes
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    char16_t *out = shown;
     bool anyReplaced = false;
     const auto put = [&](char16_t unit) {
         const bool breaks = isControl(QChar(unit));
@@ -63,7 +75,7 @@ std::optional<QString> shownValidUtf8(QByteArrayView raw, bool *replaced)
             const char16_t c =
                 char16_t((lead & 0x0f) << 12 | (b[i + 1] & 0x3f) << 6 | (b[i + 2] & 0x3f));
             if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
-                return std::nullopt;
+                return -1;
             put(c);
             i += 3;
         } else if (lead >= 0xf0 && lead < 0xf5 && continuation(i + 1) && continuation(i + 2) &&
@@ -71,21 +83,18 @@ std::optional<QString> shownValidUtf8(QByteArrayView raw, bool *replaced)
             const char32_t c = char32_t(lead & 0x07) << 18 | char32_t(b[i + 1] & 0x3f) << 12 |
                                char32_t(b[i + 2] & 0x3f) << 6 | char32_t(b[i + 3] & 0x3f);
             if (c < 0x10000 || c > 0x10ffff)
-                return std::nullopt;
+                return -1;
             *out++ = QChar::highSurrogate(c); // no line breaks outside the BMP
             *out++ = QChar::lowSurrogate(c);
             i += 4;
         } else {
-            return std::nullopt;
+            return -1;
         }
     }
-    text.truncate(out - reinterpret_cast<char16_t *>(text.data()));
     if (replaced)
         *replaced = anyReplaced;
-    return text;
+    return out - shown;
 }
-
-} // namespace
 
 QString displayName(const QByteArray &rawName)
 {

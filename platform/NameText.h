@@ -12,6 +12,11 @@ QString displayName(const QByteArray &rawName);
 // The same; `replaced` tells whether a character was shown as "?".
 QString displayName(QByteArrayView rawName, bool *replaced);
 
+// The same for a name that is valid UTF-8, written to `shown`, which has
+// room for as many units as the name has bytes: the units written, or -1
+// when the name is not valid UTF-8 (displayName then decodes it its way).
+qsizetype displayValidUtf8(QByteArrayView rawName, char16_t *shown, bool *replaced);
+
 // A name's bytes decoded as UTF-8, every character kept: what a name mask
 // sees and what displayName shows.
 QString decodedName(QByteArrayView rawName);

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void awkwardNamesShownAsBefore_data();
     void awkwardNamesShownAsBefore();
     void awkwardNamesInTheOrderAsBefore();
+    void namesAlikeForLongInTheOrderAsBefore();
     void signsAfterLetters();
 };
 
@@ -269,28 +270,57 @@ void TestFolderSearch::awkwardNamesShownAsBefore()
     QCOMPARE(found(fx.path("*"), MaskNoFolders), QStringList{shownBefore(raw)});
 }
 
-void TestFolderSearch::awkwardNamesInTheOrderAsBefore()
+namespace {
+
+// By the shown name upper-cased unit by unit and compared by units, then by the bytes.
+QStringList inTheSearchOrder(QList<QByteArray> names)
 {
-    FolderFixture fx;
-    for (const QByteArray &raw : awkwardNames)
-        fx.file(raw);
-    // By the shown name upper-cased unit by unit and compared by units, then by the bytes.
     const auto upperUnits = [](const QString &name) {
         QString upper = name;
         for (QChar &unit : upper)
             unit = unit.toUpper();
         return upper;
     };
-    QList<QByteArray> sorted = awkwardNames;
-    std::sort(sorted.begin(), sorted.end(), [&](const QByteArray &a, const QByteArray &b) {
+    std::sort(names.begin(), names.end(), [&](const QByteArray &a, const QByteArray &b) {
         const int byName = QString::compare(upperUnits(shownBefore(a)), upperUnits(shownBefore(b)),
                                             Qt::CaseSensitive);
         return byName != 0 ? byName < 0 : a < b;
     });
     QStringList expected{".", ".."};
-    for (const QByteArray &raw : sorted)
+    for (const QByteArray &raw : names)
         expected.append(shownBefore(raw));
-    QCOMPARE(found(fx.path("*"), MaskEverything), expected);
+    return expected;
+}
+
+} // namespace
+
+void TestFolderSearch::awkwardNamesInTheOrderAsBefore()
+{
+    FolderFixture fx;
+    for (const QByteArray &raw : awkwardNames)
+        fx.file(raw);
+    QCOMPARE(found(fx.path("*"), MaskEverything), inTheSearchOrder(awkwardNames));
+}
+
+// Names alike for their first eight and more characters, some the beginning
+// of others, some differing in case alone, ASCII and not side by side.
+void TestFolderSearch::namesAlikeForLongInTheOrderAsBefore()
+{
+    QList<QByteArray> names;
+    for (const char *a :
+         {"Aufnahme", "aufnahme", "AUFNAHME", "Aufnahme\xc3\xa4", "Aufnahme\xc3\x84"}) {
+        for (const char *b :
+             {"", " 0001", " 0001 ", " 0002", " 001", " 0010", "_1", "[1", "\xc3\x9f"}) {
+            for (const char *c : {"", "x", "X", ".mp3",
+                                  " \xe2\x80\x93 Gr\xc3\xbc\xc3\x9f"
+                                  "e"})
+                names.append(QByteArray(a) + b + c);
+        }
+    }
+    FolderFixture fx;
+    for (const QByteArray &raw : names)
+        fx.file(raw);
+    QCOMPARE(found(fx.path("*"), MaskEverything), inTheSearchOrder(names));
 }
 
 // Upper-cased, "_" and "[" lie between "Z" and the umlauts.
