@@ -148,7 +148,7 @@ private:
                 return;
             }
             const char *rawName = m_descent.innermost().rawName(item);
-            if (isDotOrDotDot(rawName))
+            if (m_descent.innermost().isDotOrDotDot(item))
                 continue;
             if (item.isDirectory() && enterSubfolder(item, rawName))
                 return;

@@ -72,7 +72,7 @@ private:
                 return;
             }
             const char *rawName = m_descent.innermost().rawName(item);
-            if (isDotOrDotDot(rawName))
+            if (m_descent.innermost().isDotOrDotDot(item))
                 continue;
             if (item.isDirectory() && enterFolder(item, rawName))
                 return;

@@ -166,7 +166,7 @@ void FolderDescent::readAheadOfInnermost()
     std::vector<QByteArray> names;
     for (const FolderItem &item : read.items()) {
         if (item.isDirectory() && passesAttributeMask(item.attributes, m_aheadMask) &&
-            !isDotOrDotDot(read.rawName(item)))
+            !read.isDotOrDotDot(item))
             names.emplace_back(read.rawName(item), qsizetype(item.rawLength));
     }
     if (names.empty())

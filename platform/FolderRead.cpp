@@ -151,7 +151,7 @@ void FolderRead::sortAsSearched()
     const char *raw = m_rawNames.data();
     // "." and ".." go first, picked out once instead of at every comparison.
     const auto rest = std::partition(m_items.begin(), m_items.end(), [raw](const FolderItem &item) {
-        return item.rawLength <= 2 && isDotOrDotDot(raw + item.rawOffset);
+        return item.rawLength <= 2 && talvex::isDotOrDotDot(raw + item.rawOffset);
     });
     sortByShownName(m_items.begin(), rest, raw, m_shownNames.data());
     sortByShownName(rest, m_items.end(), raw, m_shownNames.data());

@@ -15,6 +15,8 @@
 
 namespace talvex {
 
+bool isDotOrDotDot(const char *name);
+
 // One entry of a folder read whole. Its name lives in the read's blocks:
 // the bytes the file system holds, and for a name that is not plain ASCII
 // its decoded form as well. A folder of a million files then costs the
@@ -76,6 +78,12 @@ public:
     const GrowingBlock<FolderItem> &items() const { return m_items; }
     // NUL-terminated, the bytes the file system holds.
     const char *rawName(const FolderItem &item) const { return m_rawNames.data() + item.rawOffset; }
+    // "." or "..": decided by the length first, so the walk need not touch
+    // the bytes of every other name.
+    bool isDotOrDotDot(const FolderItem &item) const
+    {
+        return item.rawLength <= 2 && talvex::isDotOrDotDot(rawName(item));
+    }
     // The item's name for display: decoded, control characters shown as "?".
     QString name(const FolderItem &item) const;
     // The item's name as the mask sees it: decoded, control characters kept.
@@ -96,7 +104,5 @@ private:
     GrowingBlock<char16_t> m_shownNames; // the names that are not plain ASCII
     GrowingBlock<FolderItem> m_items;
 };
-
-bool isDotOrDotDot(const char *name);
 
 } // namespace talvex
