@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "automation/Session.h"
 #include "info/Unit2.h"
+#include "platform/MemoryReuse.h"
 
 #include <cstdio>
 
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    keepFreedMemoryForReuse();
     TalvexApplication application(argc, argv);
     application.setUp();
 

@@ -5,6 +5,7 @@
 
 #include "app/TalvexApplication.h"
 #include "app/Unit1.h"
+#include "platform/MemoryReuse.h"
 #include "platform/widgets/MessageDialogs.h"
 #include "support/XvfbServer.h"
 
@@ -36,6 +37,7 @@ public:
     {
         if (!m_xvfb.startForThisProcess(xvfbLog))
             return false;
+        talvex::keepFreedMemoryForReuse(); // as the program's start does
         m_app = std::make_unique<talvex::TalvexApplication>(argc, argv);
         m_app->setApplicationName(QStringLiteral("Talvex"));
         QApplication::setStyle(QStringLiteral("Fusion"));
