@@ -18,9 +18,12 @@ QString contentsTextStart()
 
 namespace {
 
+// `folder`: the folder already open, else nullptr to look it up by `rawName`.
+// "./" keeps a filter that begins with "/" below the folder, as the path does.
 void folderContentsSlices(const QString &entryText, const QByteArray &rawName,
-                          const QString &folderLabel, const QString &filter, bool perLine,
-                          qint32 &nameCount, bool listNames, bool namesAsBytes,
+                          const FolderRead *folder, const QString &folderLabel,
+                          const QString &filter, bool perLine, qint32 &nameCount, bool listNames,
+                          bool namesAsBytes,
                           const std::function<void(const QStringList &)> &deliver)
 {
     QStringList lines{namesAsBytes ? textAsBytes(folderLabel) + nameAsBytes(namePart(rawName)) +
@@ -28,7 +31,11 @@ void folderContentsSlices(const QString &entryText, const QByteArray &rawName,
                                    : folderLabel + namePart(entryText) + QLatin1String(" /")};
     QString contents = contentsTextStart();
     FolderSearch search;
-    if (listNames && search.findFirst(rawName + '/' + nativeName(filter), MaskEverything)) {
+    const bool found =
+        listNames &&
+        (folder ? search.findFirstIn(*folder, "./" + nativeName(filter), MaskEverything)
+                : search.findFirst(rawName + '/' + nativeName(filter), MaskEverything));
+    if (found) {
         do {
             const FoundEntry &e = search.entry();
             if (isDotOrDotDot(e.rawName.constData()))
@@ -63,8 +70,9 @@ QStringList folderContentsLines(const QString &entryText, const QByteArray &rawN
                                 qint32 &nameCount, bool listNames, bool namesAsBytes)
 {
     QStringList all;
-    folderContentsSlices(entryText, rawName, folderLabel, filter, perLine, nameCount, listNames,
-                         namesAsBytes, [&all](const QStringList &lines) { all += lines; });
+    folderContentsSlices(entryText, rawName, nullptr, folderLabel, filter, perLine, nameCount,
+                         listNames, namesAsBytes,
+                         [&all](const QStringList &lines) { all += lines; });
     return all;
 }
 
@@ -77,16 +85,20 @@ bool runFolderContents(RunHost &host, ContentsWindow &window)
         if (!namePart(text).isEmpty()) {
             const QByteArray rawName = window.entryRawName(i);
             int error = 0;
-            const FolderSkip skip = walked.admitPath(rawName, &error);
+            // Opened once: looking up a long path twice a folder cost a tenth
+            // of a run of a million names.
+            FolderRead folder;
+            const FolderSkip skip = walked.admitPath(rawName, folder, &error);
             // The open folder's own path components are looked for below it,
             // where they are rarely found: nothing to tell of.
             if (skip != FolderSkip::None && error != ENOENT && error != ENOTDIR)
                 host.folderSkipped(displayName(childPath(currentFolder(), rawName)), skip, error);
             qint32 counted = 0;
-            folderContentsSlices(
-                text, rawName, window.folderLabel(), window.filter(), window.perLine(), counted,
-                skip == FolderSkip::None || skip == FolderSkip::Unreadable, window.namesAsBytes(),
-                [&window](const QStringList &lines) { window.addLines(lines); });
+            folderContentsSlices(text, rawName, &folder, window.folderLabel(), window.filter(),
+                                 window.perLine(), counted,
+                                 skip == FolderSkip::None || skip == FolderSkip::Unreadable,
+                                 window.namesAsBytes(),
+                                 [&window](const QStringList &lines) { window.addLines(lines); });
             host.addNames(counted);
         }
         if (host.stopAsked()) {

@@ -45,6 +45,10 @@ public:
     // The same with a pattern relative to the open folder `folderFd`.
     bool findFirstIn(int folderFd, const QByteArray &pattern, quint32 attributeMask,
                      Limit limit = Limit::None);
+    bool findFirstIn(const FolderRead &folder, const QByteArray &pattern, quint32 attributeMask)
+    {
+        return findFirstIn(folder.fd(), pattern, attributeMask);
+    }
     bool findNext();
     void close();
 

@@ -90,24 +90,21 @@ FolderSkip WalkedFolders::admit(int fd, dev_t device, ino_t inode, dev_t fromDev
     return FolderSkip::None;
 }
 
-FolderSkip WalkedFolders::admitPath(const QByteArray &path, int *error)
+FolderSkip WalkedFolders::admitPath(const QByteArray &path, FolderRead &folder, int *error)
 {
-    struct stat from;
-    if (::stat(".", &from) != 0) {
-        *error = errno;
+    if (!m_currentFolderDevice) {
+        struct stat from;
+        if (::stat(".", &from) != 0) {
+            *error = errno;
+            return FolderSkip::Unreadable;
+        }
+        m_currentFolderDevice = from.st_dev;
+    }
+    if (!folder.open(AT_FDCWD, path.constData())) {
+        *error = folder.error();
         return FolderSkip::Unreadable;
     }
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        *error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        return FolderSkip::Unreadable;
-    }
-    const FolderSkip skip = admit(fd, st.st_dev, st.st_ino, from.st_dev);
-    ::close(fd);
-    return skip;
+    return admit(folder.fd(), folder.device(), folder.inode(), *m_currentFolderDevice);
 }
 
 bool WalkedFolders::isKernelFileSystem(int fd, dev_t device)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderRead.h"
+
 #include <QByteArray>
 #include <QHash>
 
@@ -38,8 +40,10 @@ public:
     FolderSkip admit(int fd, dev_t device, ino_t inode, dev_t fromDevice);
 
     // The same for the folder `path`, relative to the current folder and
-    // reached from it; `error` takes the errno of an open that failed.
-    FolderSkip admitPath(const QByteArray &path, int *error);
+    // reached from it, opened into `folder`, where a folder let in is then
+    // searched without being looked up again; `error` takes the errno of an
+    // open that failed.
+    FolderSkip admitPath(const QByteArray &path, FolderRead &folder, int *error);
 
     // The kernel's own file systems: they hold no user's files, and some
     // hold endless or ever-changing trees.
@@ -65,6 +69,7 @@ private:
 
     std::unordered_set<Identity, IdentityHash> m_listed;
     std::unordered_map<dev_t, bool> m_kernelDevice;
+    std::optional<dev_t> m_currentFolderDevice; // asked once a run
     // Device → file system type from the kernel's mount list, read once and
     // only when a tmpfs is met: the type number alone cannot tell devtmpfs
     // (/dev) from a user's tmpfs.

@@ -124,6 +124,17 @@ void TestFolderContents::lineFormats_data()
         << block("Daten", {}, true) + block("Musik", {}, true) + block("Jazz", {"b.TXT"}, true) +
                block("Leer", {}, true)
         << 1;
+    // A filter holding "/" names files below each folder, never elsewhere.
+    QTest::newRow("filter naming a subfolder")
+        << true << "Live/*.mp3"
+        << block("Daten", {}, true) + block("Musik", {}, true) + block("Jazz", {"c.mp3"}, true) +
+               block("Leer", {}, true)
+        << 1;
+    QTest::newRow("filter beginning with /")
+        << true << "/*.mp3"
+        << block("Daten", {}, true) + block("Musik", {}, true) + block("Jazz", {"a.mp3"}, true) +
+               block("Leer", {}, true)
+        << 1;
     QTest::newRow("one line, nothing matches")
         << false << "*.jpg"
         << block("Daten", {}, false) + block("Musik", {}, false) + block("Jazz", {}, false) +
@@ -144,6 +155,7 @@ void TestFolderContents::lineFormats()
     fx.folder("Daten/Musik/Jazz/Live");
     fx.folder("Daten/Musik/Jazz/.live");
     fx.file("Daten/Musik/Jazz/a.mp3");
+    fx.file("Daten/Musik/Jazz/Live/c.mp3");
     fx.file("Daten/Musik/Jazz/b.TXT");
     fx.file("Daten/Musik/Jazz/.hidden");
     fx.file("Daten/Musik/Jazz/zwei\nZeilen");
