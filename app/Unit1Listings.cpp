@@ -136,7 +136,7 @@ void TForm1::moveTreeLines(ListingRun &run)
             Memo1->clear();
         // Joined and given back before the window takes them: the list, the
         // joined text and the window's copy are never held all at once.
-        const QByteArray joined = textWindowLines(run.treeLines());
+        const QByteArray joined = run.treeLines().joined();
         run.releaseTreeLines();
         Memo1->addJoinedLines(joined);
     } catch (...) {

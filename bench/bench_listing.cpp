@@ -64,11 +64,12 @@ QByteArray linesDigest(const talvex::TreeLineList &lines, const QByteArray &root
 {
     const QString rootText = QString::fromUtf8(root);
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (QString line : lines) {
+    lines.forEachLine([&](QByteArrayView utf8) {
+        QString line = QString::fromUtf8(utf8);
         line.replace(rootText, QString());
         hash.addData(line.toUtf8());
         hash.addData("\n");
-    }
+    });
     return hash.result().toHex().left(16);
 }
 

@@ -40,6 +40,24 @@ void LineWriter::line(QStringView text)
     m_used = size_t(end - m_buffer.data());
 }
 
+void LineWriter::utf8Line(QByteArrayView utf8)
+{
+    // A line of bytes, one in each character, goes out as those bytes.
+    if (m_encoding == Encoding::Bytes) {
+        line(QString::fromUtf8(utf8));
+        return;
+    }
+    const size_t needed = size_t(utf8.size()) + 1;
+    if (m_used + needed > m_buffer.size()) {
+        flush();
+        if (needed > m_buffer.size())
+            m_buffer.resize(needed);
+    }
+    std::memcpy(m_buffer.data() + m_used, utf8.data(), size_t(utf8.size()));
+    m_used += size_t(utf8.size());
+    m_buffer[m_used++] = m_lineEnd;
+}
+
 void LineWriter::bytes(QByteArrayView data)
 {
     if (m_used + size_t(data.size()) > m_buffer.size()) {

@@ -31,6 +31,8 @@ public:
         for (const QString &text : texts)
             line(text);
     }
+    // A line already in UTF-8, as the tree run keeps its lines.
+    void utf8Line(QByteArrayView utf8);
     // Bytes as they are, no line end added: a catalogue's output.
     void bytes(QByteArrayView data);
     // Writes what the buffer holds; the lines written so far are whole.

@@ -85,7 +85,7 @@ void ListHost::yield()
 void ListHost::passOnLines()
 {
     if (m_pending && !m_pending->isEmpty()) {
-        m_out.lines(*m_pending);
+        m_pending->forEachLine([this](QByteArrayView line) { m_out.utf8Line(line); });
         m_pending->clear();
     }
 }

@@ -1,30 +1,52 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <deque>
-#include <utility>
 
 namespace talvex {
 
-// The lines of one tree run, in order. Held in small blocks rather than one
-// array: an array of a million lines is copied whenever it grows, 31-67 ms in
-// one step at 350 000 and 700 000 lines (measured), and a click on the stop
-// label waits that long for its turn.
+// The lines of one tree run, in order, already in the form the text window
+// takes them: UTF-8, each ended by a line feed. Kept as strings until the
+// walk's end, a million lines cost an allocation each, about 100 MB more at
+// the peak, and a pass to join them after the walk. Held in blocks rather than
+// one array: an array of a million lines is copied whenever it grows, 31-67 ms
+// in one step at 350 000 and 700 000 lines (measured), and a click on the
+// stop label waits that long for its turn.
 class TreeLineList
 {
 public:
-    void append(QString line) { m_lines.push_back(std::move(line)); }
-    qsizetype size() const { return qsizetype(m_lines.size()); }
-    bool isEmpty() const { return m_lines.empty(); }
-    void clear() { m_lines.clear(); }
-    auto begin() const { return m_lines.cbegin(); }
-    auto end() const { return m_lines.cend(); }
-    QStringList toList() const { return QStringList(begin(), end()); }
+    void append(const QString &line);
+    qsizetype size() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    void clear();
+    // Every line in UTF-8 followed by a line feed, as textWindowLines() joins them.
+    QByteArray joined() const;
+    QStringList toList() const;
+    // Each line's UTF-8, without its end, to `use`.
+    template <typename Use> void forEachLine(Use use) const
+    {
+        for (const QByteArray &block : m_blocks) {
+            const char *at = block.constData();
+            const char *const end = at + block.size();
+            while (at != end) {
+                const char *lineEnd =
+                    static_cast<const char *>(std::memchr(at, kLineEnd, size_t(end - at)));
+                use(QByteArrayView(at, lineEnd - at));
+                at = lineEnd + 1;
+            }
+        }
+    }
 
 private:
-    std::deque<QString> m_lines;
+    // Lines end in a byte UTF-8 never holds, so a line with a line feed of
+    // its own (a name shown as its bytes) still comes back as one line.
+    static constexpr char kLineEnd = '\xff';
+    std::deque<QByteArray> m_blocks;
+    qsizetype m_count = 0;
 };
 
 } // namespace talvex

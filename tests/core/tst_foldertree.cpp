@@ -5,6 +5,7 @@
 #include "support/FakeRunHost.h"
 #include "support/Fixture.h"
 
+#include <QStringEncoder>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -65,8 +66,7 @@ public:
     void passOnLines() override
     {
         most = std::max(most, lines.size());
-        for (const QString &line : lines)
-            passed.append(line);
+        passed += lines.toList();
         lines.clear();
     }
 
@@ -82,6 +82,7 @@ class TestFolderTree : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void keptLinesComeBackAsGiven();
     void bigFolderPassesItsLinesOn();
     void lineFormats_data();
     void lineFormats();
@@ -452,6 +453,34 @@ void TestFolderTree::fixedTexts()
              (QStringList{QString(), "---  Benutzer hat Vorgang abgebrochen  ---"}));
     QCOMPARE(treeClosingLines(Stop::ByWatchdog),
              (QStringList{QString(), "---  Programmkontrolle hat Vorgang abgebrochen  ---"}));
+}
+
+// The run's lines are kept in the text window's encoding; each comes back
+// whole, also one holding a line feed (a name shown as its bytes), one cut
+// in half by a lone surrogate, and one longer than a block.
+void TestFolderTree::keptLinesComeBackAsGiven()
+{
+    const QStringList given{QString(),
+                            QStringLiteral("Grüße – ✓"),
+                            QStringLiteral("zwei\nZeilen"),
+                            QStringLiteral("halb") + QChar(0xd800) + QStringLiteral("er"),
+                            QString(700000, QChar(0x20ac)),
+                            QStringLiteral("Ende")};
+    TreeLineList lines;
+    QByteArray joined;
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    for (const QString &line : given) {
+        lines.append(line);
+        joined += encoder.encode(line) + '\n';
+    }
+    QCOMPARE(lines.size(), given.size());
+    QCOMPARE(lines.joined(), joined);
+    QStringList back = given;
+    back[3] = QStringLiteral("halb") + QChar(0xfffd) + QStringLiteral("er");
+    QCOMPARE(lines.toList(), back);
+    lines.clear();
+    QVERIFY(lines.isEmpty());
+    QCOMPARE(lines.joined(), QByteArray());
 }
 
 void TestFolderTree::bigFolderPassesItsLinesOn()
