@@ -141,13 +141,17 @@ private:
                 headed = true;
             }
             ++count;
-            const QString name = m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item);
             if (perLine) {
-                m_lines.append(name);
+                // Most names are kept as they are stored, with no string made for them.
+                if (!m_bytes && item.rawIsShown)
+                    m_lines.appendUtf8(read.rawNameView(item));
+                else
+                    m_lines.append(m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item));
                 if (count % kLinesPassedOnAtOnce == 0)
                     m_host.passOnLines();
             } else {
-                appendToFolderLine(folderLine, name);
+                appendToFolderLine(folderLine,
+                                   m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item));
             }
         }
         if (headed && !perLine)

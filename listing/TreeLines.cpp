@@ -3,6 +3,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace talvex {
 
@@ -12,28 +13,47 @@ constexpr qsizetype kBlockBytes = 1 << 20;
 
 } // namespace
 
+char *TreeLineList::roomFor(qsizetype bytes)
+{
+    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < bytes) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(std::max(kBlockBytes, bytes));
+    }
+    QByteArray &block = m_blocks.back();
+    const qsizetype used = block.size();
+    block.resize(used + bytes);
+    return block.data() + used;
+}
+
 void TreeLineList::append(const QString &line)
 {
     // The text window's encoding: stateless, so each line alone is encoded
     // as it would be among the others.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const qsizetype most = encoder.requiredSpace(line.size()) + 1;
-    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < most) {
-        m_blocks.emplace_back();
-        m_blocks.back().reserve(std::max(kBlockBytes, most));
-    }
-    QByteArray &block = m_blocks.back();
-    const qsizetype used = block.size();
-    block.resize(used + most);
-    char *end = encoder.appendToBuffer(block.data() + used, line);
+    char *const room = roomFor(most);
+    char *end = encoder.appendToBuffer(room, line);
     *end++ = kLineEnd;
-    block.truncate(end - block.constData());
+    m_blocks.back().chop(most - (end - room));
+    ++m_count;
+}
+
+void TreeLineList::appendUtf8(QByteArrayView line)
+{
+    char *room = roomFor(line.size() + 1);
+    std::memcpy(room, line.data(), size_t(line.size()));
+    room[line.size()] = kLineEnd;
     ++m_count;
 }
 
 void TreeLineList::clear()
 {
-    m_blocks.clear();
+    // The first block stays for the next lines: the command line clears the
+    // list at every pass, and a new block each time cost a mapping of its own.
+    while (m_blocks.size() > 1)
+        m_blocks.pop_back();
+    if (!m_blocks.empty())
+        m_blocks.front().truncate(0);
     m_count = 0;
 }
 

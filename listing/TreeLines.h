@@ -20,6 +20,8 @@ class TreeLineList
 {
 public:
     void append(const QString &line);
+    // A line already in UTF-8.
+    void appendUtf8(QByteArrayView line);
     qsizetype size() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
     void clear();
@@ -42,6 +44,7 @@ public:
     }
 
 private:
+    char *roomFor(qsizetype bytes);
     // Lines end in a byte UTF-8 never holds, so a line with a line feed of
     // its own (a name shown as its bytes) still comes back as one line.
     static constexpr char kLineEnd = '\xff';

@@ -132,6 +132,7 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
         const size_t start = m_shownNames.size();
         qsizetype units = displayValidUtf8(raw, m_shownNames.grow(length), &item.nameChanged);
         if (units < 0) {
+            item.rawIsShown = false; // not UTF-8: shown with replacement characters
             const QString shown = displayName(raw, &item.nameChanged);
             m_shownNames.truncate(start);
             units = shown.size();
@@ -142,6 +143,7 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
         }
         item.shownOffset = qsizetype(start);
         item.shownLength = quint32(units);
+        item.rawIsShown = item.rawIsShown && !item.nameChanged;
     }
     m_items.push_back(item);
 }

@@ -29,6 +29,7 @@ struct FolderItem
     quint32 shownLength = 0;
     quint32 attributes = 0;   // folder-search bits, without read-only
     bool nameChanged = false; // a control character was replaced
+    bool rawIsShown = true;   // the bytes are the shown name's UTF-8: no character replaced
 
     bool isDirectory() const { return attributes & AttrDirectory; }
 };
@@ -83,6 +84,12 @@ public:
     bool isDotOrDotDot(const FolderItem &item) const
     {
         return item.rawLength <= 2 && talvex::isDotOrDotDot(rawName(item));
+    }
+    // The bytes of a name that is shown as it is stored: what its shown text
+    // encodes to, with no decoding and encoding again.
+    QByteArrayView rawNameView(const FolderItem &item) const
+    {
+        return QByteArrayView(rawName(item), qsizetype(item.rawLength));
     }
     // The item's name for display: decoded, control characters shown as "?".
     QString name(const FolderItem &item) const;

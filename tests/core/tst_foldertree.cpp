@@ -38,7 +38,16 @@ QStringList walk(FakeRunHost &host, const QByteArray &folder, const QString &mas
 {
     TreeLineList lines;
     listFolderTree(host, Form(perLine), lines, folder, mask, true);
-    return lines.toList();
+    // What the text window gets is each line's text in UTF-8, also where a
+    // name's own bytes are kept instead of its text.
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const QStringList texts = lines.toList();
+    QByteArray joined;
+    for (const QString &text : texts)
+        joined += encoder.encode(text) + '\n';
+    if (lines.joined() != joined)
+        QTest::qFail("the kept lines are not their texts in UTF-8", __FILE__, __LINE__);
+    return texts;
 }
 
 // A folder with files, a hidden file, a hidden folder, an empty folder and
