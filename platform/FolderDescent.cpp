@@ -82,14 +82,37 @@ template <typename Open> bool FolderDescent::withDescriptor(size_t keep, Open op
 // more from a cold disk).
 const auto kSlowOpen = std::chrono::microseconds(250);
 
+namespace {
+
+// How often this thread has waited of its own accord (for a disk, a
+// network, a lock) so far.
+long waitsOfThisThread()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nvcsw : 0;
+}
+
+} // namespace
+
 template <typename Open> bool FolderDescent::timedOpen(Open open)
 {
     if (m_aheadWanted || m_aheadDescriptors == 0)
         return open();
+    if (m_waitsAtLastSlowOpen < 0)
+        m_waitsAtLastSlowOpen = waitsOfThisThread();
     const auto began = std::chrono::steady_clock::now();
     const bool opened = open();
-    if (std::chrono::steady_clock::now() - began >= kSlowOpen)
-        m_aheadWanted = true;
+    if (std::chrono::steady_clock::now() - began >= kSlowOpen) {
+        // On a busy machine a warm open is slow when the thread was put
+        // aside for another, and the threads then cost CPU the others want
+        // (under two busy loops a warm walk of a million names ran eight of
+        // them at twice the CPU). Only an open the thread waited in counts,
+        // as far as telling them apart since the last slow open goes.
+        const long waits = waitsOfThisThread();
+        if (waits != m_waitsAtLastSlowOpen)
+            m_aheadWanted = true;
+        m_waitsAtLastSlowOpen = waits;
+    }
     return opened;
 }
 
