@@ -20,16 +20,20 @@ LineWriter::~LineWriter()
     flush();
 }
 
-void LineWriter::line(QStringView text)
+char *LineWriter::roomFor(size_t needed)
 {
-    const bool bytes = m_encoding == Encoding::Bytes;
-    const size_t needed = size_t(bytes ? text.size() : m_encoder.requiredSpace(text.size())) + 1;
     if (m_used + needed > m_buffer.size()) {
         flush();
         if (needed > m_buffer.size())
             m_buffer.resize(needed);
     }
-    char *end = m_buffer.data() + m_used;
+    return m_buffer.data() + m_used;
+}
+
+void LineWriter::line(QStringView text)
+{
+    const bool bytes = m_encoding == Encoding::Bytes;
+    char *end = roomFor(size_t(bytes ? text.size() : m_encoder.requiredSpace(text.size())) + 1);
     if (bytes) {
         for (const QChar c : text)
             *end++ = char(c.unicode());
@@ -47,15 +51,11 @@ void LineWriter::utf8Line(QByteArrayView utf8)
         line(QString::fromUtf8(utf8));
         return;
     }
-    const size_t needed = size_t(utf8.size()) + 1;
-    if (m_used + needed > m_buffer.size()) {
-        flush();
-        if (needed > m_buffer.size())
-            m_buffer.resize(needed);
-    }
-    std::memcpy(m_buffer.data() + m_used, utf8.data(), size_t(utf8.size()));
-    m_used += size_t(utf8.size());
-    m_buffer[m_used++] = m_lineEnd;
+    char *end = roomFor(size_t(utf8.size()) + 1);
+    std::memcpy(end, utf8.data(), size_t(utf8.size()));
+    end += utf8.size();
+    *end++ = m_lineEnd;
+    m_used = size_t(end - m_buffer.data());
 }
 
 void LineWriter::bytes(QByteArrayView data)

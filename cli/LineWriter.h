@@ -43,6 +43,8 @@ public:
     int error() const { return m_error; }
 
 private:
+    // Where a line of at most `needed` bytes goes; the buffer written out first if it must.
+    char *roomFor(size_t needed);
     void writeOut(const char *data, size_t size);
 
     int m_fd;
