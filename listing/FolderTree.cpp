@@ -141,17 +141,19 @@ private:
                 headed = true;
             }
             ++count;
+            const auto shownName = [&] {
+                return m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item);
+            };
             if (perLine) {
                 // Most names are kept as they are stored, with no string made for them.
                 if (!m_bytes && item.rawIsShown)
                     m_lines.appendUtf8(read.rawNameView(item));
                 else
-                    m_lines.append(m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item));
+                    m_lines.append(shownName());
                 if (count % kLinesPassedOnAtOnce == 0)
                     m_host.passOnLines();
             } else {
-                appendToFolderLine(folderLine,
-                                   m_bytes ? nameAsBytes(read.rawName(item)) : read.name(item));
+                appendToFolderLine(folderLine, shownName());
             }
         }
         if (headed && !perLine)

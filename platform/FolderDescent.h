@@ -101,8 +101,8 @@ private:
     // Before the levels: the threads end after every level has let go of its reads.
     std::unique_ptr<ReadAhead> m_readAhead;
     bool m_aheadWanted = false;
-    long m_waitsAtLastSlowOpen =
-        -1; // the thread's own waits at the last slow open or the first open
+    // The thread's own waits at the last slow open, or at the first open.
+    long m_waitsAtLastSlowOpen = -1;
     std::vector<std::unique_ptr<Level>> m_levels;
     WalkedFolders m_walked;
     FolderSkip m_lastSkip = FolderSkip::None;

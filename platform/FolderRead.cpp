@@ -131,8 +131,9 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
         const QByteArrayView raw(entry->d_name, qsizetype(length));
         const size_t start = m_shownNames.size();
         qsizetype units = displayValidUtf8(raw, m_shownNames.grow(length), &item.nameChanged);
-        if (units < 0) {
-            item.rawIsShown = false; // not UTF-8: shown with replacement characters
+        // Not UTF-8, or a character replaced: the shown text is not the bytes.
+        const bool validUtf8 = units >= 0;
+        if (!validUtf8) {
             const QString shown = displayName(raw, &item.nameChanged);
             m_shownNames.truncate(start);
             units = shown.size();
@@ -143,7 +144,7 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
         }
         item.shownOffset = qsizetype(start);
         item.shownLength = quint32(units);
-        item.rawIsShown = item.rawIsShown && !item.nameChanged;
+        item.rawIsShown = validUtf8 && !item.nameChanged;
     }
     m_items.push_back(item);
 }
@@ -152,9 +153,9 @@ void FolderRead::sortAsSearched()
 {
     const char *raw = m_rawNames.data();
     // "." and ".." go first, picked out once instead of at every comparison.
-    const auto rest = std::partition(m_items.begin(), m_items.end(), [raw](const FolderItem &item) {
-        return item.rawLength <= 2 && talvex::isDotOrDotDot(raw + item.rawOffset);
-    });
+    const auto rest =
+        std::partition(m_items.begin(), m_items.end(),
+                       [this](const FolderItem &item) { return isDotOrDotDot(item); });
     sortByShownName(m_items.begin(), rest, raw, m_shownNames.data());
     sortByShownName(rest, m_items.end(), raw, m_shownNames.data());
 }

@@ -85,8 +85,8 @@ public:
     {
         return item.rawLength <= 2 && talvex::isDotOrDotDot(rawName(item));
     }
-    // The bytes of a name that is shown as it is stored: what its shown text
-    // encodes to, with no decoding and encoding again.
+    // The same bytes with their length; for an item whose rawIsShown is set,
+    // what its shown text encodes to.
     QByteArrayView rawNameView(const FolderItem &item) const
     {
         return QByteArrayView(rawName(item), qsizetype(item.rawLength));

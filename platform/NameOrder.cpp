@@ -101,8 +101,7 @@ private:
         if (item.shownOffset < 0) {
             if (at >= qsizetype(item.rawLength))
                 return 0;
-            const char c = m_raw[item.rawOffset + at];
-            return c >= 'a' && c <= 'z' ? char16_t(c - ('a' - 'A')) : char16_t(uchar(c));
+            return upperUnit(uchar(m_raw[item.rawOffset + at]));
         }
         if (at >= qsizetype(item.shownLength))
             return 0;
