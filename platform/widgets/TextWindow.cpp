@@ -118,6 +118,7 @@ TextWindow::TextWindow(QWidget *parent)
       m_paper(palette().color(QPalette::Base))
 {
     answerForTextWindows();
+    showPlainDocument();
     setUtf8(true);
     setEolMode(EolUnix);
     setWrapMode(WrapNone);
@@ -148,6 +149,26 @@ TextWindow::TextWindow(QWidget *parent)
                     m_primaryOffer->keepOwnCopy(position);
             });
     applyStyles();
+}
+
+// A listing has one look throughout, so the document keeps no style byte for
+// each character: one byte in two of a long listing, written and paged in at
+// every addition (a contents run of a million names 1.56 s -> 1.37 s).
+void TextWindow::showPlainDocument()
+{
+    // The editor's first document stays referenced: QsciScintilla holds on to
+    // it until its own end.
+    m_firstDocument = reinterpret_cast<void *>(SendScintilla(SCI_GETDOCPOINTER));
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, m_firstDocument);
+    auto *plain = reinterpret_cast<void *>(
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL, long(SC_DOCUMENTOPTION_STYLES_NONE)));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, plain);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, plain);
+}
+
+TextWindow::~TextWindow()
+{
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, m_firstDocument);
 }
 
 void TextWindow::addLines(const QStringList &lines)

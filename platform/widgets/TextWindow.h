@@ -27,6 +27,7 @@ class TextWindow : public QsciScintilla
     Q_OBJECT
 public:
     explicit TextWindow(QWidget *parent = nullptr);
+    ~TextWindow() override;
 
     // Adds lines at the end in one step: one change of the text and one
     // repaint however many lines, the text before them left as it is. A text
@@ -94,6 +95,7 @@ private:
 
     // The window's own bytes from `start` to `end`, read in place.
     const char *bytes(long start, long end) const;
+    void showPlainDocument();
     void applyStyles();
     void strikeOut(long start, long length);
     void pace();
@@ -105,6 +107,7 @@ private:
     // The clipboard owns it; gone once something else takes PRIMARY.
     QPointer<PrimaryOffer> m_primaryOffer;
     bool m_paced = false;
+    void *m_firstDocument = nullptr;
     HeldRepaint m_heldRepaint{this, kPaceInterval};
 };
 
