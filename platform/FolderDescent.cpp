@@ -120,7 +120,7 @@ bool FolderDescent::enterStart(const QByteArray &path)
 {
     while (!m_levels.empty())
         leave();
-    auto level = std::make_unique<Level>();
+    auto level = freshLevel();
     level->nameInParent = path.isEmpty() ? QByteArray(".") : path;
     if (!timedOpen([&] { return level->read.open(AT_FDCWD, level->nameInParent.constData()); })) {
         m_lastSkip = FolderSkip::Unreadable;
@@ -145,7 +145,7 @@ bool FolderDescent::enter(const char *rawName)
         return false;
     }
     roomForOneMore(parent);
-    auto level = std::make_unique<Level>();
+    auto level = freshLevel();
     level->nameInParent = rawName;
     bool entriesRead = false;
     // A read made ahead, else the walk's own, as if there were no threads.
@@ -154,14 +154,17 @@ bool FolderDescent::enter(const char *rawName)
         })) {
         m_lastSkip = FolderSkip::Unreadable;
         m_lastError = level->read.error();
+        keepForReuse(std::move(level));
         return false;
     }
     // Decided before a single entry is read: a folder of /proc or one listed
     // before costs one open, not a read.
     m_lastSkip = m_walked.admit(level->read.fd(), level->read.device(), level->read.inode(),
                                 m_levels[parent]->read.device());
-    if (m_lastSkip != FolderSkip::None)
-        return false; // the folder closes with `level`
+    if (m_lastSkip != FolderSkip::None) {
+        keepForReuse(std::move(level)); // closes the folder
+        return false;
+    }
     if (!entriesRead)
         level->read.readEntries();
     m_levels.push_back(std::move(level));
@@ -175,9 +178,33 @@ void FolderDescent::leave()
     Level &level = *m_levels.back();
     for (const ReadAhead::JobRef &job : level.ahead)
         m_readAhead->abandon(job);
+    level.ahead.clear();
     if (level.read.fd() >= 0)
         --m_open;
+    keepForReuse(std::move(m_levels.back()));
     m_levels.pop_back();
+}
+
+// Each folder of a warm tree walk took a level of its own and freed it again:
+// allocating, growing and freeing its blocks was a tenth of the walk's time
+// outside the kernel. A level that grew big for a large folder is let go, so
+// what the walk holds stays that of the folders open at once.
+std::unique_ptr<FolderDescent::Level> FolderDescent::freshLevel()
+{
+    if (m_spareLevels.empty())
+        return std::make_unique<Level>();
+    std::unique_ptr<Level> level = std::move(m_spareLevels.back());
+    m_spareLevels.pop_back();
+    return level;
+}
+
+void FolderDescent::keepForReuse(std::unique_ptr<Level> level)
+{
+    constexpr size_t kKeptLevelBytes = 256 * 1024;
+    constexpr size_t kKeptLevels = 64;
+    level->read.close();
+    if (level->read.heldBytes() <= kKeptLevelBytes && m_spareLevels.size() < kKeptLevels)
+        m_spareLevels.push_back(std::move(level));
 }
 
 void FolderDescent::readAheadOfInnermost()

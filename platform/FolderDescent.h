@@ -80,6 +80,9 @@ private:
         QByteArray nameInParent;             // the start folder: its path
         std::deque<ReadAhead::JobRef> ahead; // its subfolders being read ahead, in order
     };
+    // A level to fill, one given back by leave() when there is one.
+    std::unique_ptr<Level> freshLevel();
+    void keepForReuse(std::unique_ptr<Level> level);
     // Queues the innermost folder's subfolders for reading ahead.
     void readAheadOfInnermost();
     // Opens a folder the walk reads itself, and learns from how long the
@@ -104,6 +107,7 @@ private:
     // The thread's own waits at the last slow open, or at the first open.
     long m_waitsAtLastSlowOpen = -1;
     std::vector<std::unique_ptr<Level>> m_levels;
+    std::vector<std::unique_ptr<Level>> m_spareLevels;
     WalkedFolders m_walked;
     FolderSkip m_lastSkip = FolderSkip::None;
     int m_lastError = 0;

@@ -74,6 +74,11 @@ public:
     bool reopen(int at, const char *path);
 
     int fd() const { return m_fd; }
+    // The memory the read holds on to for its entries, used or not.
+    size_t heldBytes() const
+    {
+        return m_items.heldBytes() + m_rawNames.heldBytes() + m_shownNames.heldBytes();
+    }
     dev_t device() const { return m_device; }
     ino_t inode() const { return m_inode; }
     const GrowingBlock<FolderItem> &items() const { return m_items; }

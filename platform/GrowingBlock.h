@@ -54,6 +54,7 @@ public:
     void clear() { m_size = 0; }
 
     size_t size() const { return m_size; }
+    size_t heldBytes() const { return m_capacity * sizeof(T); }
     bool empty() const { return m_size == 0; }
     T *data() { return m_data; }
     const T *data() const { return m_data; }
