@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QtAlgorithms>
+#include <QtEndian>
 
 #include <algorithm>
 #include <optional>
@@ -51,32 +53,66 @@ std::optional<QString> shownValidUtf8(QByteArrayView raw, bool *replaced)
 
 } // namespace
 
+namespace {
+
+// How many plain printable ASCII bytes eight bytes begin with, read as a
+// little-endian word: the first byte at 0x80 or above, below 0x20 or DEL
+// sets the high bit of its own byte, and a borrow only ever marks bytes
+// after it.
+int plainBytesOfEight(const unsigned char *b)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const quint64 w = qFromLittleEndian<quint64>(b);
+    const quint64 below20 = (w - 0x20 * ones) & ~w & highs;
+    const quint64 del = w ^ (0x7f * ones);
+    const quint64 isDel = (del - ones) & ~del & highs;
+    const quint64 notPlain = (w & highs) | below20 | isDel;
+    return notPlain == 0 ? 8 : int(qCountTrailingZeroBits(notPlain) / 8);
+}
+
+} // namespace
+
 qsizetype displayValidUtf8(QByteArrayView raw, char16_t *shown, bool *replaced)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(raw.data());
     const qsizetype n = raw.size();
     char16_t *out = shown;
     bool anyReplaced = false;
-    const auto put = [&](char16_t unit) {
-        const bool breaks = isControl(QChar(unit));
+    // isControl() told apart by the range each length of sequence can hold.
+    const auto put = [&](char16_t unit, bool breaks) {
         anyReplaced |= breaks;
         *out++ = breaks ? u'?' : unit;
     };
     const auto continuation = [&](qsizetype i) { return i < n && (b[i] & 0xc0) == 0x80; };
     for (qsizetype i = 0; i < n;) {
+        // Most of a name is plain ASCII even where it holds umlauts: widened
+        // eight bytes at a time (byte by byte, the decoding was a fifth of a
+        // warm walk). Never more units than bytes, so all eight units fit
+        // even where fewer count.
+        if (n - i >= 8) {
+            const int plain = plainBytesOfEight(b + i);
+            for (int k = 0; k < 8; ++k)
+                out[k] = b[i + k];
+            out += plain;
+            i += plain;
+            if (plain == 8)
+                continue;
+        }
         const unsigned char lead = b[i];
         if (lead < 0x80) {
-            put(lead);
+            put(lead, lead < 0x20 || lead == 0x7f);
             ++i;
         } else if (lead >= 0xc2 && lead < 0xe0 && continuation(i + 1)) {
-            put(char16_t((lead & 0x1f) << 6 | (b[i + 1] & 0x3f)));
+            const char16_t c = char16_t((lead & 0x1f) << 6 | (b[i + 1] & 0x3f));
+            put(c, c <= 0x9f);
             i += 2;
         } else if (lead >= 0xe0 && lead < 0xf0 && continuation(i + 1) && continuation(i + 2)) {
             const char16_t c =
                 char16_t((lead & 0x0f) << 12 | (b[i + 1] & 0x3f) << 6 | (b[i + 2] & 0x3f));
             if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
                 return -1;
-            put(c);
+            put(c, (c & 0xfffe) == 0x2028 || (c & 0xfffe) == 0xfdd0);
             i += 3;
         } else if (lead >= 0xf0 && lead < 0xf5 && continuation(i + 1) && continuation(i + 2) &&
                    continuation(i + 3)) {

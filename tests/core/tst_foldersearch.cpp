@@ -96,6 +96,7 @@ private Q_SLOTS:
     void leadingFeffIsPartOfTheName();
     void awkwardNamesShownAsBefore_data();
     void awkwardNamesShownAsBefore();
+    void awkwardNamesInLongNamesShownAsBefore();
     void awkwardNamesInTheOrderAsBefore();
     void namesAlikeForLongInTheOrderAsBefore();
     void signsAfterLetters();
@@ -268,6 +269,25 @@ void TestFolderSearch::awkwardNamesShownAsBefore()
     FolderFixture fx;
     fx.file(raw);
     QCOMPARE(found(fx.path("*"), MaskNoFolders), QStringList{shownBefore(raw)});
+}
+
+// Long names are read eight bytes at a time where they are plain ASCII: each
+// awkward name at every place of a longer one, and the neighbours of the
+// characters shown as "?".
+void TestFolderSearch::awkwardNamesInLongNamesShownAsBefore()
+{
+    QList<QByteArray> insides = awkwardNames;
+    insides +=
+        {"\x01",         "\x1f",         "\x20",         "\x7e",         "\xc2\x9f",    "\xc2\xa0",
+         "\xe2\x80\xa7", "\xe2\x80\xa9", "\xe2\x80\xaa", "\xef\xb7\x91", "\xef\xb7\x92"};
+    for (const QByteArray &inside : insides) {
+        for (int before = 0; before <= 17; ++before) {
+            const QByteArray raw = QByteArray("ABCDEFGHIJKLMNOPQ", before) + inside + "~ a.mp3 zZ";
+            bool replaced = true;
+            QCOMPARE(displayName(raw, &replaced), shownBefore(raw));
+            QCOMPARE(replaced, shownBefore(raw) != decodedName(raw));
+        }
+    }
 }
 
 namespace {
