@@ -53,7 +53,7 @@ public:
 // files never holds all its lines at once.
 constexpr qint32 kLinesPassedOnAtOnce = 4096;
 
-inline QString countText(qint32 count)
+inline const QString &countText(qint32 count)
 {
     // A tree walk updates the count at every file of a folder, and the count
     // changes once a folder: the text made once is shared by every update
