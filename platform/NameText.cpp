@@ -15,7 +15,9 @@ namespace talvex {
 // that in view). Where the text goes on, lines break at more: the word
 // processor and other clipboard receivers at the line and paragraph
 // separators, Qt's text documents also at U+FDD0 and U+FDD1, which they keep
-// as frame marks. A name stays one line in all of them.
+// as frame marks. A name stays one line in all of them. displayValidUtf8()
+// tells the same characters apart by the range each UTF-8 sequence length
+// holds: a character added here goes there too.
 static bool isControl(QChar c)
 {
     const char16_t u = c.unicode();
@@ -50,10 +52,6 @@ std::optional<QString> shownValidUtf8(QByteArrayView raw, bool *replaced)
     text.truncate(units);
     return text;
 }
-
-} // namespace
-
-namespace {
 
 // How many plain printable ASCII bytes eight bytes begin with, read as a
 // little-endian word: the first byte at 0x80 or above, below 0x20 or DEL
