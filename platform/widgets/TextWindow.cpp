@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -193,15 +195,25 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
     if (quiet)
         SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     const long start = SendScintilla(SCI_GETLENGTH);
-    SendScintilla(SCI_APPENDTEXT, uintptr_t(joined.size()), joined.constData());
-    if (quiet) {
-        SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
-        if (m_font.strikeOut())
-            strikeOut(start, SendScintilla(SCI_GETLENGTH) - start);
+    {
+        // Every addition changes the scroll range, and the scroll area answers
+        // each change with a queued call of its own (an event posted, the
+        // event loop woken, the call made at the next yield) that only matters
+        // to scroll bars shown as needed: a tenth of a contents run of a
+        // million names. The editor sets its bars itself and listens to them
+        // only for the user's scrolling, which never happens in here.
+        const QSignalBlocker vertical(verticalScrollBar());
+        const QSignalBlocker horizontal(horizontalScrollBar());
+        SendScintilla(SCI_APPENDTEXT, uintptr_t(joined.size()), joined.constData());
+        if (quiet) {
+            SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+            if (m_font.strikeOut())
+                strikeOut(start, SendScintilla(SCI_GETLENGTH) - start);
+        }
+        SendScintilla(SCI_SETUNDOCOLLECTION, 1);
+        SendScintilla(SCI_EMPTYUNDOBUFFER);
+        SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETLENGTH));
     }
-    SendScintilla(SCI_SETUNDOCOLLECTION, 1);
-    SendScintilla(SCI_EMPTYUNDOBUFFER);
-    SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETLENGTH));
     if (m_paced)
         pace();
     Q_EMIT linesAdded(start, SendScintilla(SCI_GETLENGTH) - start);

@@ -200,6 +200,11 @@ void TestTextWindow::pacedAdditionsArePaintedAtTheEnd()
     QVERIFY(memo.updatesEnabled());
     QVERIFY(memo.viewport()->updatesEnabled());
     QVERIFY(memo.verticalScrollBar()->updatesEnabled());
+    // The bar kept up with the text and still moves the view.
+    QScrollBar *bar = memo.verticalScrollBar();
+    QCOMPARE(bar->value(), memo.firstVisibleLine());
+    bar->setValue(0);
+    QCOMPARE(memo.firstVisibleLine(), 0);
 }
 
 void TestTextWindow::lineCount_data()
