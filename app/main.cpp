@@ -17,6 +17,7 @@ int main(int argc, char *argv[])
     const StartChoice start = readCommandLine(arguments);
     if (!start.openWindow)
         return start.exitCode;
+    startAgainWithHugePages(argv);
     if (const QString refused = enterStartFolder(start); !refused.isEmpty()) {
         std::fprintf(stderr, "%s\n", refused.toLocal8Bit().constData());
         return 1;

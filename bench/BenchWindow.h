@@ -35,6 +35,7 @@ public:
     // False when Xvfb cannot start.
     bool start(int &argc, char **argv, const char *xvfbLog)
     {
+        talvex::startAgainWithHugePages(argv); // as the program's start does
         if (!m_xvfb.startForThisProcess(xvfbLog))
             return false;
         talvex::keepFreedMemoryForReuse(); // as the program's start does
