@@ -219,6 +219,23 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
     Q_EMIT linesAdded(start, SendScintilla(SCI_GETLENGTH) - start);
 }
 
+void TextWindow::clear()
+{
+    if (QAccessible::isActive()) {
+        QsciScintilla::clear();
+        return;
+    }
+    // As with an addition: the change notice would have the whole text of a
+    // big window converted to UTF-16 for screen readers that are not there
+    // (0.3 s of clearing a million lines, in a profile).
+    if (m_primaryOffer)
+        m_primaryOffer->keepOwnCopy(0);
+    const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    QsciScintilla::clear();
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+}
+
 void TextWindow::setPaced(bool paced)
 {
     m_paced = paced;

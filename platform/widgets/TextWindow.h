@@ -71,6 +71,10 @@ public:
     // a selection the clipboard keeps what it holds. Ctrl+C does the same.
     void copy() override;
 
+    // Empties the window. The selection offered as PRIMARY keeps the text
+    // it offered.
+    void clear() override;
+
     // Selects the whole text, caret at its start, and offers it as X11's
     // PRIMARY selection, as the editor's own select-all does: what is pasted
     // elsewhere is the text as it was selected, even after it changed.

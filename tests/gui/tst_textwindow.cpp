@@ -70,6 +70,7 @@ private Q_SLOTS:
     void addedLinesScrollIntoView();
     void additionsCountNoCharactersWithoutScreenReader();
     void screenReaderGetsTheEditorsText();
+    void clearingConvertsNothingWithoutScreenReader();
     void pacedAdditionsArePaintedAtTheEnd();
     void lineCount_data();
     void lineCount();
@@ -181,6 +182,28 @@ void TestTextWindow::screenReaderGetsTheEditorsText()
     const QString text = listening->textInterface()->text(0, 5);
     QAccessible::setActive(false);
     QCOMPARE(text, QStringLiteral("Grüße"));
+}
+
+// Emptying a big window must not hand its whole text to screen readers that
+// are not there; the editor's notices of later changes stay on.
+void TestTextWindow::clearingConvertsNothingWithoutScreenReader()
+{
+    QVERIFY(!QAccessible::isActive());
+    TextWindow memo;
+    memo.addLines(QStringList(100, QStringLiteral("Zeile")));
+    int deletions = 0;
+    connect(&memo, &Sci::SCN_MODIFIED, this,
+            [&](int, int type, const char *, int, int, int, int, int, int, int) {
+                deletions += (type & Sci::SC_MOD_DELETETEXT) != 0;
+            });
+    memo.clear();
+    QVERIFY(memo.text().isEmpty());
+    QCOMPARE(deletions, 0);
+    memo.setText(QStringLiteral("eins"));
+    memo.SendScintilla(Sci::SCI_DOCUMENTEND);
+    memo.SendScintilla(Sci::SCI_DELETEBACK);
+    QCOMPARE(memo.text(), QStringLiteral("ein"));
+    QCOMPARE(deletions, 1);
 }
 
 // While a run paces the window, the last lines are painted once it ends,
