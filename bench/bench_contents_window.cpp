@@ -119,7 +119,9 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         bench::timeProgram({TALVEX_LIST, "contents", top});
         std::vector<double> listMs, runMs, cpuMs;
-        const int rounds = folders >= 10000 ? 3 : 5;
+        // Five at every size: with three, one slow turn of this shared
+        // machine's was the median of the million names often enough.
+        const int rounds = 5;
         int lines = 0;
         for (int i = 0; i < rounds; ++i) {
             listMs.push_back(bench::timeProgram({TALVEX_LIST, "contents", top}));
