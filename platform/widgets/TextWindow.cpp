@@ -199,9 +199,10 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
         // Every addition changes the scroll range, and the scroll area answers
         // each change with a queued call of its own (an event posted, the
         // event loop woken, the call made at the next yield) that only matters
-        // to scroll bars shown as needed: a tenth of a contents run of a
-        // million names. The editor sets its bars itself and listens to them
-        // only for the user's scrolling, which never happens in here.
+        // to scroll bars shown as needed: 6 % of a contents run of a million
+        // names in a profile, half posting, half calling. The editor sets its
+        // bars itself and listens to them only for the user's scrolling,
+        // which never happens in here.
         const QSignalBlocker vertical(verticalScrollBar());
         const QSignalBlocker horizontal(horizontalScrollBar());
         SendScintilla(SCI_APPENDTEXT, uintptr_t(joined.size()), joined.constData());
