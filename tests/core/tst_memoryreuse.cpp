@@ -127,8 +127,8 @@ void TestMemoryReuse::startAgainWithHugePages()
 #else
     if (asked)
         expected << QByteArray(startedAgain ? "huge pages 1" : "huge pages 0");
-    else if (lines.size() > 1)
-        lines.removeAt(1); // the kernel's choice, not the program's
+    else // the kernel's choice, not the program's
+        lines.removeIf([](const QByteArray &line) { return line.startsWith("huge pages "); });
 #endif
     expected << "environment " + tunables << "left -";
     QCOMPARE(lines, expected);
