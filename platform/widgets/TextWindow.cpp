@@ -187,13 +187,6 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
     SendScintilla(SCI_SETUNDOCOLLECTION, 0);
     if (length > 0 && SendScintilla(SCI_GETCHARAT, length - 1) != '\n')
         SendScintilla(SCI_APPENDTEXT, uintptr_t(1), "\n");
-    // The change notice of an insertion makes QScintilla convert the whole
-    // inserted text to UTF-16 for screen readers, listened to or not: half
-    // the cost of a million lines (1.98 s against 0.92 s, measured).
-    const bool quiet = !QAccessible::isActive();
-    const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
-    if (quiet)
-        SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     const long start = SendScintilla(SCI_GETLENGTH);
     {
         // Every addition changes the scroll range, and the scroll area answers
@@ -205,12 +198,11 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
         // which never happens in here.
         const QSignalBlocker vertical(verticalScrollBar());
         const QSignalBlocker horizontal(horizontalScrollBar());
-        SendScintilla(SCI_APPENDTEXT, uintptr_t(joined.size()), joined.constData());
-        if (quiet) {
-            SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
-            if (m_font.strikeOut())
-                strikeOut(start, SendScintilla(SCI_GETLENGTH) - start);
-        }
+        const bool quiet = changeQuietly(
+            [&] { SendScintilla(SCI_APPENDTEXT, uintptr_t(joined.size()), joined.constData()); });
+        // Otherwise the change notice struck the new text out.
+        if (quiet && m_font.strikeOut())
+            strikeOut(start, SendScintilla(SCI_GETLENGTH) - start);
         SendScintilla(SCI_SETUNDOCOLLECTION, 1);
         SendScintilla(SCI_EMPTYUNDOBUFFER);
         SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETLENGTH));
@@ -222,19 +214,27 @@ void TextWindow::addJoinedLines(const QByteArray &joined)
 
 void TextWindow::clear()
 {
-    if (QAccessible::isActive()) {
-        QsciScintilla::clear();
-        return;
-    }
-    // As with an addition: the change notice would have the whole text of a
-    // big window converted to UTF-16 for screen readers that are not there
-    // (0.3 s of clearing a million lines, in a profile).
+    // Kept first: a quiet change sends no notice to keep it by.
     if (m_primaryOffer)
         m_primaryOffer->keepOwnCopy(0);
+    changeQuietly([this] { QsciScintilla::clear(); });
+}
+
+// The change notice of an insertion or a deletion makes QScintilla convert
+// the whole text changed to UTF-16 for screen readers, listened to or not:
+// half the cost of adding a million lines (1.98 s against 0.92 s, measured),
+// 0.3 s of clearing them (in a profile).
+bool TextWindow::changeQuietly(const std::function<void()> &change)
+{
+    if (QAccessible::isActive()) {
+        change();
+        return false;
+    }
     const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
     SendScintilla(SCI_SETMODEVENTMASK, 0UL);
-    QsciScintilla::clear();
+    change();
     SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(eventMask));
+    return true;
 }
 
 void TextWindow::setPaced(bool paced)

@@ -11,6 +11,8 @@
 #include <QStringEncoder>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QMimeData;
@@ -102,6 +104,9 @@ private:
     void showPlainDocument();
     void applyStyles();
     void strikeOut(long start, long length);
+    // Makes `change` without the editor's change notices while no screen
+    // reader listens; true when it did.
+    bool changeQuietly(const std::function<void()> &change);
     void pace();
 
     QFont m_font;
