@@ -14,17 +14,6 @@ namespace talvex {
 
 namespace {
 
-// Printable ASCII throughout: shown as it is, ordered by its bytes.
-bool isPlain(const char *name, qsizetype length)
-{
-    for (qsizetype i = 0; i < length; ++i) {
-        const uchar c = uchar(name[i]);
-        if (c < 0x20 || c >= 0x7f)
-            return false;
-    }
-    return true;
-}
-
 quint32 attributesOf(int folderFd, const dirent64 *d)
 {
     quint32 attributes = 0;
@@ -125,10 +114,14 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
     const size_t length = strlen(entry->d_name);
     item.rawLength = quint32(length);
     m_rawNames.append(entry->d_name, length + 1);
-    if (!isPlain(entry->d_name, qsizetype(length))) {
+    const QByteArrayView raw(entry->d_name, qsizetype(length));
+    const qsizetype plain = plainPrefixLength(raw);
+    if (plain < qsizetype(length) && shownAsStored(raw.sliced(plain))) {
+        item.shownOffset = FolderItem::kNotDecoded;
+        item.shownLength = quint32(plain);
+    } else if (plain < qsizetype(length)) {
         // Decoded straight into the block; only a name that is not valid
         // UTF-8 takes the way through a string of its own.
-        const QByteArrayView raw(entry->d_name, qsizetype(length));
         const size_t start = m_shownNames.size();
         qsizetype units = displayValidUtf8(raw, m_shownNames.grow(length), &item.nameChanged);
         // Not UTF-8, or a character replaced: the shown text is not the bytes.
@@ -156,8 +149,8 @@ void FolderRead::sortAsSearched()
     const auto rest =
         std::partition(m_items.begin(), m_items.end(),
                        [this](const FolderItem &item) { return isDotOrDotDot(item); });
-    sortByShownName(m_items.begin(), rest, raw, m_shownNames.data());
-    sortByShownName(rest, m_items.end(), raw, m_shownNames.data());
+    sortByShownName(m_items.begin(), rest, raw, m_shownNames);
+    sortByShownName(rest, m_items.end(), raw, m_shownNames);
 }
 
 FolderRead &FolderRead::operator=(FolderRead &&other) noexcept
@@ -207,6 +200,8 @@ bool FolderRead::nameMatches(const FolderItem &item, const NameMask &mask) const
 
 QString FolderRead::name(const FolderItem &item) const
 {
+    if (item.shownOffset == FolderItem::kNotDecoded)
+        return decodedName(rawNameView(item));
     if (item.shownOffset < 0)
         return QString::fromLatin1(rawName(item), qsizetype(item.rawLength));
     return QString(reinterpret_cast<const QChar *>(m_shownNames.data() + item.shownOffset),

@@ -23,8 +23,15 @@ bool isDotOrDotDot(const char *name);
 // names' bytes and this, not a string and an allocation a name.
 struct FolderItem
 {
+    // A name shown as its bytes is decoded only when the sort needs it past
+    // its plain beginning: reading a warm tree of such names, decoding them
+    // all was a third of the program's own instructions (measured).
+    static constexpr qsizetype kNotDecoded = -2;
+
     qsizetype rawOffset = 0;
-    qsizetype shownOffset = -1; // into the decoded names; -1: plain ASCII, shown as it is
+    // Into the decoded names; -1: plain ASCII, shown as it is; kNotDecoded:
+    // shown as its bytes, shownLength then counting its plain first bytes.
+    qsizetype shownOffset = -1;
     quint32 rawLength = 0;
     quint32 shownLength = 0;
     quint32 attributes = 0;   // folder-search bits, without read-only

@@ -1,5 +1,7 @@
 #include "platform/NameOrder.h"
 
+#include "platform/NameText.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ constexpr int kUnitsInAKey = 4;
 class KeyedSort
 {
 public:
-    KeyedSort(const FolderItem *items, const char *raw, const char16_t *shown)
+    KeyedSort(FolderItem *items, const char *raw, GrowingBlock<char16_t> &shown)
         : m_items(items), m_raw(raw), m_shown(shown)
     {
     }
@@ -96,8 +98,13 @@ private:
 
     // A name ends in units of 0, which no name holds: so a name comes before
     // the names it is the beginning of.
-    char16_t upperAt(const FolderItem &item, qsizetype at) const
+    char16_t upperAt(FolderItem &item, qsizetype at) const
     {
+        if (item.shownOffset == FolderItem::kNotDecoded) {
+            if (at < qsizetype(item.shownLength))
+                return upperUnit(uchar(m_raw[item.rawOffset + at]));
+            decode(item);
+        }
         if (item.shownOffset < 0) {
             if (at >= qsizetype(item.rawLength))
                 return 0;
@@ -105,10 +112,22 @@ private:
         }
         if (at >= qsizetype(item.shownLength))
             return 0;
-        return upperUnit(m_shown[item.shownOffset + at]);
+        return upperUnit(m_shown.data()[item.shownOffset + at]);
     }
 
-    quint64 keyAt(const FolderItem &item, qsizetype at) const
+    // Only valid UTF-8 waits to be decoded, so it decodes in one pass.
+    void decode(FolderItem &item) const
+    {
+        const size_t start = m_shown.size();
+        const qsizetype units =
+            displayValidUtf8(QByteArrayView(m_raw + item.rawOffset, qsizetype(item.rawLength)),
+                             m_shown.grow(item.rawLength), nullptr);
+        m_shown.truncate(start + size_t(units));
+        item.shownOffset = qsizetype(start);
+        item.shownLength = quint32(units);
+    }
+
+    quint64 keyAt(FolderItem &item, qsizetype at) const
     {
         quint64 key = 0;
         for (int i = 0; i < kUnitsInAKey; ++i)
@@ -116,9 +135,9 @@ private:
         return key;
     }
 
-    const FolderItem *m_items;
+    FolderItem *m_items;
     const char *m_raw;
-    const char16_t *m_shown;
+    GrowingBlock<char16_t> &m_shown;
 };
 
 // Moves each entry to the place the sort gave it, following each cycle of
@@ -145,7 +164,8 @@ void permute(FolderItem *items, Keyed *order, quint32 count)
 
 } // namespace
 
-void sortByShownName(FolderItem *begin, FolderItem *end, const char *raw, const char16_t *shown)
+void sortByShownName(FolderItem *begin, FolderItem *end, const char *raw,
+                     GrowingBlock<char16_t> &shown)
 {
     const qsizetype count = end - begin;
     if (count < 2)

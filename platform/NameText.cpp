@@ -69,9 +69,10 @@ int plainBytesOfEight(const unsigned char *b)
     return notPlain == 0 ? 8 : int(qCountTrailingZeroBits(notPlain) / 8);
 }
 
-} // namespace
-
-qsizetype displayValidUtf8(QByteArrayView raw, char16_t *shown, bool *replaced)
+// The one walk over a name's UTF-8 for both of its uses: decoding it for
+// display, and only telling whether its bytes are shown as they are (kCheck:
+// nothing written, -1 when a character is not).
+template <bool kCheck> qsizetype walkValidUtf8(QByteArrayView raw, char16_t *shown, bool *replaced)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(raw.data());
     const qsizetype n = raw.size();
@@ -80,19 +81,26 @@ qsizetype displayValidUtf8(QByteArrayView raw, char16_t *shown, bool *replaced)
     // isControl() told apart by the range each length of sequence can hold.
     const auto put = [&](char16_t unit, bool breaks) {
         anyReplaced |= breaks;
-        *out++ = breaks ? u'?' : unit;
+        if constexpr (!kCheck)
+            *out++ = breaks ? u'?' : unit;
     };
     const auto continuation = [&](qsizetype i) { return i < n && (b[i] & 0xc0) == 0x80; };
     for (qsizetype i = 0; i < n;) {
+        if constexpr (kCheck) {
+            if (anyReplaced)
+                return -1;
+        }
         // Most of a name is plain ASCII even where it holds umlauts: widened
         // eight bytes at a time (byte by byte, the decoding was a fifth of a
         // warm walk). Never more units than bytes, so all eight units fit
         // even where fewer count.
         if (n - i >= 8) {
             const int plain = plainBytesOfEight(b + i);
-            for (int k = 0; k < 8; ++k)
-                out[k] = b[i + k];
-            out += plain;
+            if constexpr (!kCheck) {
+                for (int k = 0; k < 8; ++k)
+                    out[k] = b[i + k];
+                out += plain;
+            }
             i += plain;
             if (plain == 8)
                 continue;
@@ -118,8 +126,10 @@ qsizetype displayValidUtf8(QByteArrayView raw, char16_t *shown, bool *replaced)
                                char32_t(b[i + 2] & 0x3f) << 6 | char32_t(b[i + 3] & 0x3f);
             if (c < 0x10000 || c > 0x10ffff)
                 return -1;
-            *out++ = QChar::highSurrogate(c); // no line breaks outside the BMP
-            *out++ = QChar::lowSurrogate(c);
+            if constexpr (!kCheck) {
+                *out++ = QChar::highSurrogate(c); // no line breaks outside the BMP
+                *out++ = QChar::lowSurrogate(c);
+            }
             i += 4;
         } else {
             return -1;
@@ -127,7 +137,36 @@ qsizetype displayValidUtf8(QByteArrayView raw, char16_t *shown, bool *replaced)
     }
     if (replaced)
         *replaced = anyReplaced;
+    if constexpr (kCheck)
+        return anyReplaced ? -1 : 0;
     return out - shown;
+}
+
+} // namespace
+
+qsizetype displayValidUtf8(QByteArrayView raw, char16_t *shown, bool *replaced)
+{
+    return walkValidUtf8<false>(raw, shown, replaced);
+}
+
+bool shownAsStored(QByteArrayView raw)
+{
+    return walkValidUtf8<true>(raw, nullptr, nullptr) >= 0;
+}
+
+qsizetype plainPrefixLength(QByteArrayView raw)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(raw.data());
+    const qsizetype n = raw.size();
+    qsizetype i = 0;
+    for (; n - i >= 8; i += 8) {
+        const int plain = plainBytesOfEight(b + i);
+        if (plain < 8)
+            return i + plain;
+    }
+    while (i < n && b[i] >= 0x20 && b[i] < 0x7f)
+        ++i;
+    return i;
 }
 
 QString displayName(const QByteArray &rawName)

@@ -16,6 +16,11 @@ QString displayName(QByteArrayView rawName, bool *replaced);
 // room for as many units as the name has bytes: the units written, or -1
 // when the name is not valid UTF-8 (displayName then decodes it its way).
 qsizetype displayValidUtf8(QByteArrayView rawName, char16_t *shown, bool *replaced);
+// Whether displayValidUtf8 would show the name's bytes as they are: valid
+// UTF-8 with no character shown as "?". Nothing is decoded.
+bool shownAsStored(QByteArrayView rawName);
+// How many plain printable ASCII bytes the name begins with.
+qsizetype plainPrefixLength(QByteArrayView rawName);
 
 // A name's bytes decoded as UTF-8, every character kept: what a name mask
 // sees and what displayName shows.

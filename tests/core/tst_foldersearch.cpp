@@ -266,6 +266,7 @@ void TestFolderSearch::awkwardNamesShownAsBefore()
     bool replaced = true;
     QCOMPARE(displayName(raw, &replaced), shownBefore(raw));
     QCOMPARE(replaced, shownBefore(raw) != decodedName(raw));
+    QCOMPARE(shownAsStored(raw), nativeName(shownBefore(raw)) == raw);
     FolderFixture fx;
     fx.file(raw);
     QCOMPARE(found(fx.path("*"), MaskNoFolders), QStringList{shownBefore(raw)});
@@ -286,6 +287,7 @@ void TestFolderSearch::awkwardNamesInLongNamesShownAsBefore()
             bool replaced = true;
             QCOMPARE(displayName(raw, &replaced), shownBefore(raw));
             QCOMPARE(replaced, shownBefore(raw) != decodedName(raw));
+            QCOMPARE(shownAsStored(raw), nativeName(shownBefore(raw)) == raw);
         }
     }
 }

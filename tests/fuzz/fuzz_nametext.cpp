@@ -130,6 +130,8 @@ void checkDisplayName(const QByteArray &raw)
     FUZZ_CHECK_DETAIL(talvex::displayName(raw, &oneStepReplaced) == twoSteps && shown == twoSteps,
                       detail());
     FUZZ_CHECK_DETAIL(oneStepReplaced == (twoSteps != decoded), detail());
+    // Told without decoding: whether the shown name is the bytes themselves.
+    FUZZ_CHECK_DETAIL(talvex::shownAsStored(raw) == (talvex::nativeName(shown) == raw), detail());
 
     const auto codePoints = strictUtf8(raw);
     if (!codePoints)
