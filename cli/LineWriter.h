@@ -33,6 +33,8 @@ public:
     }
     // A line already in UTF-8, as the tree run keeps its lines.
     void utf8Line(QByteArrayView utf8);
+    // Whole lines in UTF-8, each ended by `end`, which this writer's line end replaces.
+    void utf8Lines(QByteArrayView utf8, char end);
     // Bytes as they are, no line end added: a catalogue's output.
     void bytes(QByteArrayView data);
     // Writes what the buffer holds; the lines written so far are whole.

@@ -110,7 +110,7 @@ bool listTree(const ListOptions &options, const QByteArray &folder, LineWriter &
     host.drainAtYields(&treeLines);
     listFolderTree(host, TreeFormFromOptions(options), treeLines, folder, options.filter, true);
     host.drainAtYields(nullptr);
-    treeLines.forEachLine([&out](QByteArrayView line) { out.utf8Line(line); });
+    writeTreeLines(treeLines, out);
     host.endProgress();
     const Stop stop = host.stopState();
     out.lines(treeClosingLines(stop));

@@ -46,6 +46,12 @@ bool interruptAsked()
     return interrupted != 0;
 }
 
+void writeTreeLines(const TreeLineList &lines, LineWriter &out)
+{
+    lines.forEachBlock(
+        [&out](QByteArrayView block) { out.utf8Lines(block, TreeLineList::kLineEnd); });
+}
+
 ListHost::ListHost(LineWriter &out, int progressFd) : m_out(out), m_progressFd(progressFd)
 {
     m_clock.start();
@@ -85,7 +91,7 @@ void ListHost::yield()
 void ListHost::passOnLines()
 {
     if (m_pending && !m_pending->isEmpty()) {
-        m_pending->forEachLine([this](QByteArrayView line) { m_out.utf8Line(line); });
+        writeTreeLines(*m_pending, m_out);
         m_pending->clear();
     }
 }

@@ -15,6 +15,9 @@ namespace talvex {
 void installInterruptStop();
 bool interruptAsked();
 
+// The lines of a tree run to `out`, in their order.
+void writeTreeLines(const TreeLineList &lines, LineWriter &out);
+
 // The run host of the command line: no event loop to give a turn to, so a
 // yield hands the lines gathered so far to the output, and the count goes to
 // a progress line on a terminal.

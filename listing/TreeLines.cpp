@@ -13,16 +13,11 @@ constexpr qsizetype kBlockBytes = 1 << 20;
 
 } // namespace
 
-char *TreeLineList::roomFor(qsizetype bytes)
+void TreeLineList::addBlock(qsizetype bytes)
 {
-    if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < bytes) {
-        m_blocks.emplace_back();
-        m_blocks.back().reserve(std::max(kBlockBytes, bytes));
-    }
-    QByteArray &block = m_blocks.back();
-    const qsizetype used = block.size();
-    block.resize(used + bytes);
-    return block.data() + used;
+    const qsizetype capacity = std::max(kBlockBytes, bytes);
+    // Not zeroed: the pages a block never fills are never touched.
+    m_blocks.push_back({std::unique_ptr<char[]>(new char[size_t(capacity)]), 0, capacity});
 }
 
 void TreeLineList::append(const QString &line)
@@ -34,7 +29,7 @@ void TreeLineList::append(const QString &line)
     char *const room = roomFor(most);
     char *end = encoder.appendToBuffer(room, line);
     *end++ = kLineEnd;
-    m_blocks.back().chop(most - (end - room));
+    m_blocks.back().used -= most - (end - room);
     ++m_count;
 }
 
@@ -53,19 +48,19 @@ void TreeLineList::clear()
     while (m_blocks.size() > 1)
         m_blocks.pop_back();
     if (!m_blocks.empty())
-        m_blocks.front().truncate(0);
+        m_blocks.front().used = 0;
     m_count = 0;
 }
 
 QByteArray TreeLineList::joined() const
 {
     qsizetype bytes = 0;
-    for (const QByteArray &block : m_blocks)
-        bytes += block.size();
+    forEachBlock([&bytes](QByteArrayView block) { bytes += block.size(); });
     QByteArray all(bytes, Qt::Uninitialized);
     char *to = all.data();
-    for (const QByteArray &block : m_blocks)
-        to = std::replace_copy(block.cbegin(), block.cend(), to, kLineEnd, '\n');
+    forEachBlock([&to](QByteArrayView block) {
+        to = std::replace_copy(block.begin(), block.end(), to, kLineEnd, '\n');
+    });
     return all;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 
 namespace talvex {
 
@@ -31,8 +32,8 @@ public:
     // Each line's UTF-8, without its end, to `use`.
     template <typename Use> void forEachLine(Use use) const
     {
-        for (const QByteArray &block : m_blocks) {
-            const char *at = block.constData();
+        forEachBlock([&use](QByteArrayView block) {
+            const char *at = block.data();
             const char *const end = at + block.size();
             while (at != end) {
                 const char *lineEnd =
@@ -40,15 +41,42 @@ public:
                 use(QByteArrayView(at, lineEnd - at));
                 at = lineEnd + 1;
             }
-        }
+        });
     }
 
-private:
-    char *roomFor(qsizetype bytes);
+    // The lines as they are held: blocks of whole lines, each line ended by
+    // kLineEnd. A reader that writes them on can change the ends in one pass
+    // over a block instead of looking for every line's end.
+    template <typename Use> void forEachBlock(Use use) const
+    {
+        for (const Block &block : m_blocks)
+            use(QByteArrayView(block.bytes.get(), block.used));
+    }
+
     // Lines end in a byte UTF-8 never holds, so a line with a line feed of
     // its own (a name shown as its bytes) still comes back as one line.
     static constexpr char kLineEnd = '\xff';
-    std::deque<QByteArray> m_blocks;
+
+private:
+    // Appending a name resized a QByteArray, with its checks and its
+    // bookkeeping: four times the instructions it takes here (measured).
+    struct Block
+    {
+        std::unique_ptr<char[]> bytes;
+        qsizetype used = 0;
+        qsizetype capacity = 0;
+    };
+    char *roomFor(qsizetype bytes)
+    {
+        if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().used < bytes)
+            addBlock(bytes);
+        Block &block = m_blocks.back();
+        char *const room = block.bytes.get() + block.used;
+        block.used += bytes;
+        return room;
+    }
+    void addBlock(qsizetype bytes);
+    std::deque<Block> m_blocks;
     qsizetype m_count = 0;
 };
 

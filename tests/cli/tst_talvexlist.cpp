@@ -63,6 +63,8 @@ private Q_SLOTS:
     void nulEndsEveryLine();
     void nulKeepsNameBytes_data();
     void nulKeepsNameBytes();
+    void longTreeWrittenWhole_data();
+    void longTreeWrittenWhole();
     void helpThatCannotBeWritten_data();
     void helpThatCannotBeWritten();
     void unreadableFolderNamedAndFailed();
@@ -254,6 +256,48 @@ void TestTalvexList::nulKeepsNameBytes()
         record.replace('@', fx.path("d"));
     // The hidden file's folder has a heading of its own after these.
     QCOMPARE(got.mid(0, records.size()), records);
+}
+
+// Many times the output buffer, in lines of every length from a few bytes
+// to over a hundred, ending anywhere in it: every line whole, in order, ended as asked.
+void TestTalvexList::longTreeWrittenWhole_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<char>("end");
+    QTest::newRow("line feeds") << QString() << '\n';
+    QTest::newRow("NUL") << QStringLiteral("--null") << '\0';
+}
+
+void TestTalvexList::longTreeWrittenWhole()
+{
+    QFETCH(QString, option);
+    QFETCH(char, end);
+    FolderFixture fx;
+    QList<QByteArray> expected;
+    for (const char *folder : {"A", "B\xc3\xa4"}) {
+        fx.folder(folder);
+        expected << ""
+                 << "Ordnername=    " + fx.path(folder) + "  ##";
+        for (int i = 0; i < 2500; ++i) {
+            // Numbered first, so the order is the numbers'.
+            const QByteArray name = QByteArray::number(i).rightJustified(5, '0') + '-' +
+                                    QByteArray(i % 97, i % 2 ? 'x' : ' ') +
+                                    QByteArray(i % 5, '\0').replace('\0', "\xc3\xbc") + ".mp3";
+            fx.file(QByteArray(folder) + '/' + name);
+            expected << name;
+        }
+    }
+    expected << "";
+    QStringList arguments{"tree", QFile::decodeName(fx.root())};
+    if (!option.isEmpty())
+        arguments << option;
+
+    const Result result = runList(arguments);
+
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.size() > 4 * 65536);
+    QVERIFY(result.out.endsWith(end));
+    QCOMPARE(result.out.chopped(1).split(end), expected);
 }
 
 void TestTalvexList::helpThatCannotBeWritten_data()
