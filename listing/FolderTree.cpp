@@ -17,6 +17,15 @@ namespace {
 const quint32 kFileSearchMask = MaskNoFolders;
 const quint32 kDescentSearchMask = MaskNothingHidden;
 
+// A folder's path as its heading shows it: without a final "/" after a name.
+QStringView headingPathOf(QStringView folder)
+{
+    if (folder.size() >= 2 && folder.endsWith(QLatin1Char('/')) &&
+        folder.at(folder.size() - 2) != QLatin1Char('/'))
+        return folder.chopped(1);
+    return folder;
+}
+
 // The walk keeps its own stack instead of recursing, so no depth of folders
 // can exhaust the thread's stack; each level is one call of the walk.
 class TreeWalk
@@ -189,10 +198,15 @@ private:
 
     bool startFolder(QString &folderLine)
     {
-        m_lines.append(QString());
-        const QString heading = m_form.headingLabel() + QLatin1Char(' ') +
-                                treeHeadingPath(m_shownPath) + QLatin1String("  ##");
-        m_lines.append(m_bytes ? textAsBytes(heading) : heading);
+        m_lines.appendUtf8({});
+        // The label is read at every folder: the window's field may change
+        // during the run. Encoded in pieces, the heading costs no string of its own.
+        const QString label = m_form.headingLabel();
+        if (m_bytes)
+            m_lines.append(textAsBytes(label + QLatin1Char(' ') + treeHeadingPath(m_shownPath) +
+                                       QLatin1String("  ##")));
+        else
+            m_lines.append({label, u" ", headingPathOf(m_shownPath), u"  ##"});
         const bool perLine = m_form.perLine();
         if (!perLine)
             folderLine = contentsTextStart();
@@ -221,10 +235,8 @@ private:
 
 QString treeHeadingPath(const QString &folder)
 {
-    if (folder.size() >= 2 && folder.endsWith(QLatin1Char('/')) &&
-        folder.at(folder.size() - 2) != QLatin1Char('/'))
-        return folder.chopped(1);
-    return folder;
+    const QStringView path = headingPathOf(folder);
+    return path.size() == folder.size() ? folder : path.toString();
 }
 
 void listFolderTree(RunHost &host, const TreeLineForm &form, TreeLineList &treeLines,

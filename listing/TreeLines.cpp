@@ -33,6 +33,22 @@ void TreeLineList::append(const QString &line)
     ++m_count;
 }
 
+void TreeLineList::append(std::initializer_list<QStringView> pieces)
+{
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    qsizetype units = 0;
+    for (const QStringView piece : pieces)
+        units += piece.size();
+    const qsizetype most = encoder.requiredSpace(units) + 1;
+    char *const room = roomFor(most);
+    char *end = room;
+    for (const QStringView piece : pieces)
+        end = encoder.appendToBuffer(end, piece);
+    *end++ = kLineEnd;
+    m_blocks.back().used -= most - (end - room);
+    ++m_count;
+}
+
 void TreeLineList::appendUtf8(QByteArrayView line)
 {
     char *room = roomFor(line.size() + 1);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 
 namespace talvex {
@@ -21,6 +22,8 @@ class TreeLineList
 {
 public:
     void append(const QString &line);
+    // A line made of these pieces, encoded one after the other.
+    void append(std::initializer_list<QStringView> pieces);
     // A line already in UTF-8.
     void appendUtf8(QByteArrayView line);
     qsizetype size() const { return m_count; }

@@ -22,6 +22,11 @@ char16_t upperUnit(char16_t c)
     return upper > 0xffff ? c : char16_t(upper);
 }
 
+char16_t upperAscii(uchar c)
+{
+    return char16_t(c - (unsigned(c - 'a') < 26u ? 'a' - 'A' : 0));
+}
+
 // An entry while it is sorted: four upper-cased units of its name from some
 // position on, packed so that comparing the numbers compares the units, and
 // where the entry is in the read.
@@ -129,6 +134,16 @@ private:
 
     quint64 keyAt(FolderItem &item, qsizetype at) const
     {
+        // Within a name's plain ASCII the units are its bytes: four taken at
+        // once, without asking for each where its unit comes from.
+        const qsizetype plain = item.shownOffset == -1                        ? item.rawLength
+                                : item.shownOffset == FolderItem::kNotDecoded ? item.shownLength
+                                                                              : 0;
+        if (at + kUnitsInAKey <= plain) {
+            const auto *b = reinterpret_cast<const uchar *>(m_raw + item.rawOffset + at);
+            return quint64(upperAscii(b[0])) << 48 | quint64(upperAscii(b[1])) << 32 |
+                   quint64(upperAscii(b[2])) << 16 | quint64(upperAscii(b[3]));
+        }
         quint64 key = 0;
         for (int i = 0; i < kUnitsInAKey; ++i)
             key = key << 16 | upperAt(item, at + i);
