@@ -272,18 +272,25 @@ void TestFolderSearch::awkwardNamesShownAsBefore()
     QCOMPARE(found(fx.path("*"), MaskNoFolders), QStringList{shownBefore(raw)});
 }
 
-// Long names are read eight bytes at a time where they are plain ASCII: each
-// awkward name at every place of a longer one, and the neighbours of the
-// characters shown as "?".
+// Long names are read eight and sixteen bytes at a time: each awkward name at
+// every place of a longer one, and the neighbours of the characters shown as "?".
 void TestFolderSearch::awkwardNamesInLongNamesShownAsBefore()
 {
     QList<QByteArray> insides = awkwardNames;
     insides +=
         {"\x01",         "\x1f",         "\x20",         "\x7e",         "\xc2\x9f",    "\xc2\xa0",
          "\xe2\x80\xa7", "\xe2\x80\xa9", "\xe2\x80\xaa", "\xef\xb7\x91", "\xef\xb7\x92"};
+    // Every place in and around the first blocks of sixteen, and about the
+    // longest name a file system holds, two-byte characters across its blocks.
+    QList<QByteArray> starts;
+    for (int before = 0; before <= 17; ++before)
+        starts.append(QByteArray("ABCDEFGHIJKLMNOPQ", before));
+    for (int before : {238, 239, 240, 241, 246, 247, 254, 255, 256, 257})
+        starts.append(QByteArray(before / 2, 'x') +
+                      QByteArray(before / 4, 'a').replace("a", "\xc3\xa4"));
     for (const QByteArray &inside : insides) {
-        for (int before = 0; before <= 17; ++before) {
-            const QByteArray raw = QByteArray("ABCDEFGHIJKLMNOPQ", before) + inside + "~ a.mp3 zZ";
+        for (const QByteArray &start : starts) {
+            const QByteArray raw = start + inside + "~ a.mp3 zZ";
             bool replaced = true;
             QCOMPARE(displayName(raw, &replaced), shownBefore(raw));
             QCOMPARE(replaced, shownBefore(raw) != decodedName(raw));
