@@ -116,7 +116,10 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
     m_rawNames.append(entry->d_name, length + 1);
     const QByteArrayView raw(entry->d_name, qsizetype(length));
     const qsizetype plain = plainPrefixLength(raw);
-    if (plain < qsizetype(length) && shownAsStored(raw.sliced(plain))) {
+    // From the first byte that is not plain, but with a block of sixteen
+    // left where the name has one: the check goes faster by blocks.
+    const qsizetype checkFrom = std::min(plain, std::max<qsizetype>(0, qsizetype(length) - 16));
+    if (plain < qsizetype(length) && shownAsStored(raw.sliced(checkFrom))) {
         item.shownOffset = FolderItem::kNotDecoded;
         item.shownLength = quint32(plain);
     } else if (plain < qsizetype(length)) {

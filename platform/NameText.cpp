@@ -151,50 +151,50 @@ template <bool kCheck> qsizetype walkValidUtf8(QByteArrayView raw, char16_t *sho
 // Sixteen bytes at a time for names of plain ASCII and two-byte characters,
 // which is nearly every name in a Latin script: the walk a byte at a time
 // was a quarter of a warm tree walk's instructions (measured). Nothing when
-// the name holds anything else; the walk then decides.
+// the name is shorter than a block or holds anything else; the walk then decides.
 std::optional<bool> shownAsStoredByBlocks(QByteArrayView raw)
 {
-    constexpr qsizetype kMost = 256; // a longer name, if a file system had one, takes the walk
     const qsizetype n = raw.size();
-    if (n > kMost)
+    if (n < 16)
         return std::nullopt;
-    // A copy, so the last block reads no byte past the name's.
-    alignas(16) char padded[kMost + 16];
-    std::memcpy(padded, raw.data(), size_t(n));
-    std::memset(padded + n, 0, 16);
+    const auto *b = reinterpret_cast<const unsigned char *>(raw.data());
     const auto bytesBelow = [](__m128i v, char limit) {
         return unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(limit))));
     };
-    unsigned leadBefore = 0; // the block before ended in a lead byte
-    unsigned c2Before = 0;   // ... and that byte was C2
+    unsigned lead = 0;
     for (qsizetype i = 0; i < n; i += 16) {
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i *>(padded + i));
-        const unsigned inName = n - i >= 16 ? 0xffffu : (1u << (n - i)) - 1;
+        // The last block ends with the name, over bytes already judged: read
+        // straight from the name, never past it (a copy into a padded block
+        // stalled every load on the copy's stores, measured).
+        const qsizetype at = std::min(i, n - 16);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + at));
         // Compared as signed bytes: 0x80-0xff are below every ASCII byte.
-        const unsigned high = unsigned(_mm_movemask_epi8(v)) & inName;
+        const unsigned high = unsigned(_mm_movemask_epi8(v));
         const unsigned control =
             (bytesBelow(v, 0x20) & ~high) |
             unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7f))));
-        if (control & inName)
+        if (control)
             return false;
         const unsigned continuation = bytesBelow(v, char(0xc0)) & high;
-        const unsigned lead = high & ~continuation;
+        lead = high & ~continuation;
         // C0 and C1 (never UTF-8) and the leads of longer sequences.
         if ((bytesBelow(v, char(0xc2)) | ~bytesBelow(v, char(0xe0))) & lead)
             return std::nullopt;
+        // Only leads of two-byte sequences are left: the byte before the
+        // block tells whether its first byte must continue one.
+        const unsigned leadBefore = at > 0 && b[at - 1] >= 0xc0 ? 1u : 0u;
         const unsigned wanted = ((lead << 1) | leadBefore) & 0xffffu;
         if (wanted != continuation)
             return std::nullopt; // a sequence cut off or a stray continuation byte
         // C2 80 to C2 9F: the C1 controls, shown as "?".
+        const unsigned c2Before = at > 0 && b[at - 1] == 0xc2 ? 1u : 0u;
         const unsigned c2 =
             unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xc2)))));
         if ((((c2 << 1) | c2Before) & 0xffffu) & bytesBelow(v, char(0xa0)) & continuation)
             return false;
-        leadBefore = (lead >> 15) & 1u;
-        c2Before = (c2 >> 15) & 1u;
     }
-    if (leadBefore)
-        return std::nullopt;
+    if (lead & 0x8000u)
+        return std::nullopt; // the name ends in a lead byte
     return true;
 }
 #endif
