@@ -50,12 +50,13 @@ Medians medians(const std::vector<bench::Run> &runs)
     return {bench::median(ms), bench::median(cpu), bench::median(peak), ok};
 }
 
-// Each program run `kRounds` times, in turns, each run after `before`.
+// Each program run `rounds` times, in turns, each run after `before`.
 template <typename Before>
-std::vector<Medians> inTurns(const std::vector<std::vector<QByteArray>> &programs, Before before)
+std::vector<Medians> inTurns(const std::vector<std::vector<QByteArray>> &programs, Before before,
+                             int rounds = kRounds)
 {
     std::vector<std::vector<bench::Run>> runs(programs.size());
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < programs.size(); ++i) {
             before();
             runs[i].push_back(bench::runProgram(programs[i]));
@@ -177,9 +178,15 @@ void treeCases(qint64 wanted)
         return;
     }
     const double names = double(bench::names(shape));
+    // The million files just made are still being written out: a warm run
+    // meant the disk's work of making them in some rounds and not in others.
+    ::sync();
     bench::timeFind(root);
+    // Seven rounds: with three, one slow turn of this machine for one program
+    // was its median often enough (a warm walk's CPU moved by a third from
+    // one run to the next, measured).
     const auto warm = inTurns(
-        {{"find", root, "-type", "f"}, {WALK_FLOOR, root}, {talvexList(), "tree", root}}, [] {});
+        {{"find", root, "-type", "f"}, {WALK_FLOOR, root}, {talvexList(), "tree", root}}, [] {}, 7);
     std::printf("warm: find median %.1f ms, walk_floor %.1f ms (CPU %.1f ms = %.3f us a name)\n",
                 warm[0].ms, warm[1].ms, warm[1].cpuMs, warm[1].cpuMs * 1000 / names);
     printRatio("talvex-list tree, warm", warm[2], warm[0], 0.65);
