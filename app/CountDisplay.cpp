@@ -11,6 +11,12 @@ CountDisplay::CountDisplay(QLabel *label, QObject *parent)
 
 void CountDisplay::show(const QString &text)
 {
+    // A tree walk shows its count again at every file of a folder, and it
+    // changes once a folder: an unchanged caption has nothing to change or
+    // paint (a held repaint ends by its own timer); asking the clock and the
+    // label at every file was about 3 % of the window's walk in a profile.
+    if (m_sized && m_label->text() == text)
+        return;
     const bool repaintNow = m_heldRepaint.dueOrHold();
     const qsizetype oldLength = m_label->text().size();
     m_label->setText(text);
