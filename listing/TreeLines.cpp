@@ -52,7 +52,9 @@ void TreeLineList::append(std::initializer_list<QStringView> pieces)
 void TreeLineList::appendUtf8(QByteArrayView line)
 {
     char *room = roomFor(line.size() + 1);
-    std::memcpy(room, line.data(), size_t(line.size()));
+    // An empty line (before each heading) may have no bytes to copy from at all.
+    if (!line.isEmpty())
+        std::memcpy(room, line.data(), size_t(line.size()));
     room[line.size()] = kLineEnd;
     ++m_count;
 }
