@@ -22,19 +22,13 @@ void TreeLineList::addBlock(qsizetype bytes)
 
 void TreeLineList::append(const QString &line)
 {
-    // The text window's encoding: stateless, so each line alone is encoded
-    // as it would be among the others.
-    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const qsizetype most = encoder.requiredSpace(line.size()) + 1;
-    char *const room = roomFor(most);
-    char *end = encoder.appendToBuffer(room, line);
-    *end++ = kLineEnd;
-    m_blocks.back().used -= most - (end - room);
-    ++m_count;
+    append({QStringView(line)});
 }
 
 void TreeLineList::append(std::initializer_list<QStringView> pieces)
 {
+    // The text window's encoding: stateless, so each line alone is encoded
+    // as it would be among the others.
     QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     qsizetype units = 0;
     for (const QStringView piece : pieces)
