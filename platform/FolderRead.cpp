@@ -42,6 +42,15 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+qsizetype appendShownName(GrowingBlock<char16_t> &shown, QByteArrayView raw, bool *replaced)
+{
+    const size_t start = shown.size();
+    // Never more units than bytes.
+    const qsizetype units = displayValidUtf8(raw, shown.grow(size_t(raw.size())), replaced);
+    shown.truncate(units < 0 ? start : start + size_t(units));
+    return units;
+}
+
 bool FolderRead::read(int at, const char *path, Keep keep)
 {
     if (!open(at, path))
@@ -119,28 +128,27 @@ void FolderRead::add(const dirent64 *entry, Keep keep)
     // From the first byte that is not plain, but with a block of sixteen
     // left where the name has one: the check goes faster by blocks.
     const qsizetype checkFrom = std::min(plain, std::max<qsizetype>(0, qsizetype(length) - 16));
-    if (plain < qsizetype(length) && shownAsStored(raw.sliced(checkFrom))) {
-        item.shownOffset = FolderItem::kNotDecoded;
-        item.shownLength = quint32(plain);
-    } else if (plain < qsizetype(length)) {
-        // Decoded straight into the block; only a name that is not valid
-        // UTF-8 takes the way through a string of its own.
-        const size_t start = m_shownNames.size();
-        qsizetype units = displayValidUtf8(raw, m_shownNames.grow(length), &item.nameChanged);
-        // Not UTF-8, or a character replaced: the shown text is not the bytes.
-        const bool validUtf8 = units >= 0;
-        if (!validUtf8) {
-            const QString shown = displayName(raw, &item.nameChanged);
-            m_shownNames.truncate(start);
-            units = shown.size();
-            m_shownNames.append(reinterpret_cast<const char16_t *>(shown.constData()),
-                                size_t(units));
+    if (plain < qsizetype(length)) {
+        if (shownAsStored(raw.sliced(checkFrom))) {
+            item.shownOffset = FolderItem::kNotDecoded;
+            item.shownLength = quint32(plain);
         } else {
-            m_shownNames.truncate(start + size_t(units));
+            // Decoded straight into the block; only a name that is not valid
+            // UTF-8 takes the way through a string of its own.
+            const size_t start = m_shownNames.size();
+            qsizetype units = appendShownName(m_shownNames, raw, &item.nameChanged);
+            // Not UTF-8, or a character replaced: the shown text is not the bytes.
+            const bool validUtf8 = units >= 0;
+            if (!validUtf8) {
+                const QString shown = displayName(raw, &item.nameChanged);
+                units = shown.size();
+                m_shownNames.append(reinterpret_cast<const char16_t *>(shown.constData()),
+                                    size_t(units));
+            }
+            item.shownOffset = qsizetype(start);
+            item.shownLength = quint32(units);
+            item.rawIsShown = validUtf8 && !item.nameChanged;
         }
-        item.shownOffset = qsizetype(start);
-        item.shownLength = quint32(units);
-        item.rawIsShown = validUtf8 && !item.nameChanged;
     }
     m_items.push_back(item);
 }

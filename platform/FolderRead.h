@@ -17,6 +17,10 @@ namespace talvex {
 
 bool isDotOrDotDot(const char *name);
 
+// Decodes a name for display onto the end of `shown`: the units added, or -1,
+// `shown` as it was, when the name is not valid UTF-8.
+qsizetype appendShownName(GrowingBlock<char16_t> &shown, QByteArrayView raw, bool *replaced);
+
 // One entry of a folder read whole. Its name lives in the read's blocks:
 // the bytes the file system holds, and for a name that is not plain ASCII
 // its decoded form as well. A folder of a million files then costs the

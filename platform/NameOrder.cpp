@@ -1,7 +1,5 @@
 #include "platform/NameOrder.h"
 
-#include "platform/NameText.h"
-
 #include <QChar>
 
 #include <algorithm>
@@ -124,12 +122,9 @@ private:
     void decode(FolderItem &item) const
     {
         const size_t start = m_shown.size();
-        const qsizetype units =
-            displayValidUtf8(QByteArrayView(m_raw + item.rawOffset, qsizetype(item.rawLength)),
-                             m_shown.grow(item.rawLength), nullptr);
-        m_shown.truncate(start + size_t(units));
+        item.shownLength = quint32(appendShownName(
+            m_shown, QByteArrayView(m_raw + item.rawOffset, qsizetype(item.rawLength)), nullptr));
         item.shownOffset = qsizetype(start);
-        item.shownLength = quint32(units);
     }
 
     quint64 keyAt(FolderItem &item, qsizetype at) const
